@@ -1,0 +1,30 @@
+# Quick start: `make run` (set up, build, run the self-check) and
+# `make check` (set up, build, run every test).
+BUILD      ?= build
+BUILD_TYPE ?= Release
+WERROR     ?= OFF
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS ?=
+
+.PHONY: all setup configure build run check clean
+
+all: build
+
+setup:
+	@tools/setup-debian
+
+configure: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DVELMORAN_WERROR=$(WERROR) $(CMAKE_ARGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/TEST
+
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

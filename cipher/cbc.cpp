@@ -1,0 +1,62 @@
+// CBC over buffers of any length; a trailing partial block is zero-padded.
+#include "gost_core.hpp"
+#include "velmoran.h"
+
+using namespace velmoran;
+
+extern "C" void GOST_cbcencrypt(const void *in, void *out, int32_t len,
+                                void *iv, const void *key) {
+    if (len <= 0)
+        return;
+    const Key k = load_key(key);
+    const auto *src = static_cast<const unsigned char *>(in);
+    auto *dst = static_cast<unsigned char *>(out);
+    auto *reg = static_cast<unsigned char *>(iv);
+    uint32_t r0 = load32(reg), r1 = load32(reg + 4);
+    uint32_t n = static_cast<uint32_t>(len);
+    for (; n >= 8; n -= 8, src += 8, dst += 8) {
+        uint32_t a = r0 ^ load32(src), b = r1 ^ load32(src + 4);
+        encrypt_words(a, b, k);
+        r0 = b;
+        r1 = a;
+        store32(dst, r0);
+        store32(dst + 4, r1);
+    }
+    if (n > 0) {
+        unsigned char last[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (uint32_t i = 0; i < n; ++i)
+            last[i] = src[i];
+        uint32_t a = r0 ^ load32(last), b = r1 ^ load32(last + 4);
+        encrypt_words(a, b, k);
+        r0 = b;
+        r1 = a;
+        store32(dst, r0);
+        store32(dst + 4, r1);
+    }
+    store32(reg, r0);
+    store32(reg + 4, r1);
+}
+
+extern "C" void GOST_cbcdecrypt(const void *in, void *out, int32_t len,
+                                void *iv, const void *key) {
+    if (len <= 0)
+        return;
+    const Key k = load_key(key);
+    const auto *src = static_cast<const unsigned char *>(in);
+    auto *dst = static_cast<unsigned char *>(out);
+    auto *reg = static_cast<unsigned char *>(iv);
+    uint32_t r0 = load32(reg), r1 = load32(reg + 4);
+    // Whole blocks: a count that is not a multiple of 8 is rounded up.
+    uint32_t blocks = (static_cast<uint32_t>(len) + 7) / 8;
+    for (; blocks > 0; --blocks, src += 8, dst += 8) {
+        const uint32_t c0 = load32(src), c1 = load32(src + 4);
+        uint32_t a = c0, b = c1;
+        decrypt_words(a, b, k);
+        store32(dst, b ^ r0);
+        store32(dst + 4, a ^ r1);
+        r0 = c0;
+        r1 = c1;
+    }
+    store32(reg, r0);
+    store32(reg + 4, r1);
+}

@@ -1,0 +1,124 @@
+// GOST R 34.11-94 over a caller-owned 132-byte context, read and written
+// byte by byte in its little-endian layout (no alignment needed).
+#include "gost_core.hpp"
+#include "hash_step.hpp"
+#include "velmoran.h"
+
+#include <cstddef>
+
+using namespace velmoran;
+
+static_assert(sizeof(GOST_hashcontext) == 132);
+static_assert(offsetof(GOST_hashcontext, checksum) == 0);
+static_assert(offsetof(GOST_hashcontext, chain) == 32);
+static_assert(offsetof(GOST_hashcontext, bitcount) == 64);
+static_assert(offsetof(GOST_hashcontext, pending) == 96);
+static_assert(offsetof(GOST_hashcontext, pendingcount) == 128);
+
+namespace {
+
+constexpr int kChecksum = 0, kChain = 32, kBitcount = 64, kPending = 96,
+              kPendingCount = 128;
+
+// The integer fields of a context, as words, for the length of one call.
+struct State {
+    uint32_t checksum[8], chain[8], bitcount[8];
+};
+
+void load_words(const unsigned char *p, uint32_t w[8]) {
+    for (int i = 0; i < 8; ++i)
+        w[i] = load32(p + 4 * i);
+}
+
+void store_words(unsigned char *p, const uint32_t w[8]) {
+    for (int i = 0; i < 8; ++i)
+        store32(p + 4 * i, w[i]);
+}
+
+State load_state(const unsigned char *ctx) {
+    State s;
+    load_words(ctx + kChecksum, s.checksum);
+    load_words(ctx + kChain, s.chain);
+    load_words(ctx + kBitcount, s.bitcount);
+    return s;
+}
+
+void store_state(unsigned char *ctx, const State &s) {
+    store_words(ctx + kChecksum, s.checksum);
+    store_words(ctx + kChain, s.chain);
+    store_words(ctx + kBitcount, s.bitcount);
+}
+
+// A damaged count never makes us touch bytes outside pending.
+uint32_t pending_count(const unsigned char *ctx) {
+    const int32_t n = static_cast<int32_t>(load32(ctx + kPendingCount));
+    return n < 0 ? 0u : n > 32 ? 32u : static_cast<uint32_t>(n);
+}
+
+void absorb(State &s, const unsigned char *block, uint32_t bits) {
+    uint32_t m[8];
+    load_words(block, m);
+    uint32_t carry = 0;
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t sum = uint64_t(s.checksum[k]) + m[k] + carry;
+        s.checksum[k] = static_cast<uint32_t>(sum);
+        carry = static_cast<uint32_t>(sum >> 32);
+    }
+    hash_step(s.chain, m);
+    s.bitcount[0] += bits;
+    if (s.bitcount[0] < bits)
+        s.bitcount[1] += 1;
+}
+
+} // namespace
+
+extern "C" void GOST_hashupdate(const void *data, int32_t len,
+                                GOST_hashcontext *context) {
+    auto *ctx = reinterpret_cast<unsigned char *>(context);
+    const auto *src = static_cast<const unsigned char *>(data);
+    uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0u;
+    uint32_t have = pending_count(ctx);
+    unsigned char *pending = ctx + kPending;
+
+    while (have < 32 && n > 0) {
+        pending[have++] = *src++;
+        --n;
+    }
+    if (have < 32) {
+        store32(ctx + kPendingCount, have);
+        return;
+    }
+
+    State s = load_state(ctx);
+    absorb(s, pending, 256);
+    // Whole blocks straight from the caller's buffer; the last full block of
+    // the call stays pending.
+    for (; n > 32; n -= 32, src += 32)
+        absorb(s, src, 256);
+    for (uint32_t i = 0; i < n; ++i)
+        pending[i] = src[i];
+    store32(ctx + kPendingCount, n);
+    store_state(ctx, s);
+}
+
+extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
+    auto *ctx = reinterpret_cast<unsigned char *>(context);
+    State s = load_state(ctx);
+    const uint32_t have = pending_count(ctx);
+    if (have > 0) {
+        unsigned char *pending = ctx + kPending;
+        for (uint32_t i = have; i < 32; ++i)
+            pending[i] = 0;
+        absorb(s, pending, 8 * have);
+    }
+    uint32_t length[8], sum[8];
+    for (int i = 0; i < 8; ++i) {
+        length[i] = s.bitcount[i];
+        sum[i] = s.checksum[i];
+    }
+    hash_step(s.chain, length);
+    hash_step(s.chain, sum);
+    store_state(ctx, s);
+    if (digest != nullptr)
+        store_words(static_cast<unsigned char *>(digest), s.chain);
+}

@@ -1,0 +1,42 @@
+// Small helpers shared by the cipher tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velmoran_test {
+
+inline std::string hex(const unsigned char *p, std::size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+inline std::string hex(const std::vector<unsigned char> &v) {
+    return hex(v.data(), v.size());
+}
+
+// Deterministic bytes: every test run draws the same inputs.
+class Bytes {
+  public:
+    explicit Bytes(uint32_t seed) : gen_(seed) {}
+    std::vector<unsigned char> operator()(std::size_t n) {
+        std::vector<unsigned char> v(n);
+        for (auto &b : v)
+            b = static_cast<unsigned char>(gen_());
+        return v;
+    }
+    uint32_t below(uint32_t n) { return static_cast<uint32_t>(gen_() % n); }
+
+  private:
+    std::mt19937 gen_;
+};
+
+} // namespace velmoran_test
