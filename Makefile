@@ -6,7 +6,11 @@ WERROR     ?= OFF
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all setup configure build run check clean
+.PHONY: all setup configure build run check check-unit clean
+
+# `make check` runs each step in turn; further steps (sanitizer builds,
+# fuzzing, packaging) append themselves here.
+CHECK_STEPS := check-unit
 
 all: build
 
@@ -23,7 +27,9 @@ build: configure
 run: build
 	$(BUILD)/bin/TEST
 
-check: build
+check: $(CHECK_STEPS)
+
+check-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 clean:
