@@ -1,0 +1,192 @@
+// CFB and OFB byte streams whose state, the feedback register and the stream
+// offset, lives in two variables of the calling procedure: each call fetches
+// both, runs the library and writes both back.
+#include "call.hpp"
+#include "stream_offset.hpp"
+#include "velmoran.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace kapril;
+
+namespace {
+
+constexpr ULONG kRegister = 8;
+
+// The register and offset variables of one call. The interpreter supplies
+// the storage of both fetched values; it is released when the call ends.
+class StreamVariables {
+  public:
+    StreamVariables(const kapril_host *host, const RXSTRING &register_name,
+                    const RXSTRING &offset_name)
+        : host_(host) {
+        std::memset(requests_, 0, sizeof requests_);
+        requests_[0].shvnext = &requests_[1];
+        requests_[0].shvname = register_name;
+        requests_[1].shvname = offset_name;
+        for (SHVBLOCK &r : requests_)
+            r.shvnamelen = r.shvname.strlength;
+    }
+
+    ~StreamVariables() {
+        if (fetched_[0].strptr != nullptr) {
+            // The register holds key stream material.
+            wipe(fetched_[0].strptr, fetched_[0].strlength);
+            host_->release(fetched_[0].strptr);
+        }
+        if (fetched_[1].strptr != nullptr)
+            host_->release(fetched_[1].strptr);
+    }
+
+    StreamVariables(const StreamVariables &) = delete;
+    StreamVariables &operator=(const StreamVariables &) = delete;
+
+    // One chain of two direct fetches. False when either name is bad or
+    // either variable has no value.
+    bool fetch() {
+        for (SHVBLOCK &r : requests_) {
+            r.shvcode = RXSHV_FETCH;
+            r.shvret = RXSHV_OK;
+            r.shvvalue.strptr = nullptr;
+            r.shvvalue.strlength = 0;
+            r.shvvaluelen = 0;
+        }
+        const APIRET rc = host_->variable_pool(requests_);
+        fetched_[0] = requests_[0].shvvalue;
+        fetched_[1] = requests_[1].shvvalue;
+        return rc == RXSHV_OK && requests_[0].shvret == RXSHV_OK &&
+               requests_[1].shvret == RXSHV_OK;
+    }
+
+    const RXSTRING &register_value() const { return fetched_[0]; }
+    const RXSTRING &offset_value() const { return fetched_[1]; }
+
+    // One chain of two direct sets: the register's own fetched storage,
+    // updated in place, and the offset as a single decimal digit.
+    bool store(int32_t offset) {
+        char digit = static_cast<char>('0' + offset);
+        requests_[0].shvvalue = fetched_[0];
+        requests_[0].shvvaluelen = fetched_[0].strlength;
+        requests_[1].shvvalue.strptr = &digit;
+        requests_[1].shvvalue.strlength = 1;
+        requests_[1].shvvaluelen = 1;
+        for (SHVBLOCK &r : requests_) {
+            r.shvcode = RXSHV_SET;
+            r.shvret = RXSHV_OK;
+        }
+        const APIRET rc = host_->variable_pool(requests_);
+        // A set reports RXSHV_NEWV for a variable that had no value, which a
+        // fetched variable always has; anything else is a failure.
+        const auto failed = [](UCHAR ret) { return (ret & ~RXSHV_NEWV) != 0; };
+        return (rc & ~RXSHV_NEWV) == 0 && !failed(requests_[0].shvret) &&
+               !failed(requests_[1].shvret);
+    }
+
+  private:
+    const kapril_host *host_;
+    SHVBLOCK requests_[2];
+    RXSTRING fetched_[2] = {};
+};
+
+// The CFB encryption trace, asked for with KAPRIL_TRACE set to anything but
+// "" or "0". The register is shown by its length only: it holds key stream.
+bool trace_requested() {
+    const char *value = std::getenv("KAPRIL_TRACE");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// Text up to its first zero byte or its end.
+void put_text(const RXSTRING &s) {
+    if (s.strptr == nullptr)
+        return;
+    const void *nul = std::memchr(s.strptr, 0, s.strlength);
+    const std::size_t n =
+        nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.strptr)
+            : s.strlength;
+    std::fwrite(s.strptr, 1, n, stdout);
+}
+
+void trace_fetch(const RXSTRING &register_name, const RXSTRING &offset_name,
+                 const StreamVariables &vars) {
+    put_text(register_name);
+    std::printf(",<%lu bytes>,", vars.register_value().strlength);
+    put_text(offset_name);
+    std::fputc(',', stdout);
+    put_text(vars.offset_value());
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void trace_line(const char *line) {
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+using StreamCipher = void(const void *, void *, uint32_t, void *, int32_t *,
+                          const void *);
+
+APIRET stream_call(StreamCipher *cipher, bool traced, const kapril_host *host,
+                   ULONG argc, const RXSTRING *argv, PRXSTRING result) {
+    if (!arguments_valid(argc, argv, 4))
+        return kBadCall;
+    const RXSTRING &data = argv[0];
+    if (data.strlength > 0xffffffffUL)
+        return kBadCall;
+    const bool trace = traced && trace_requested();
+
+    StreamVariables vars(host, argv[2], argv[3]);
+    if (!vars.fetch())
+        return kBadCall;
+    if (trace)
+        trace_fetch(argv[2], argv[3], vars);
+    const RXSTRING &reg = vars.register_value();
+    const RXSTRING &offset_text = vars.offset_value();
+    int32_t offset = 0;
+    if (reg.strptr == nullptr || reg.strlength < kRegister ||
+        !read_offset(offset_text.strptr, offset_text.strlength, &offset))
+        return kBadCall;
+
+    const RXSTRING original = *result;
+    unsigned char *out = result_storage(host, result, data.strlength);
+    if (out == nullptr)
+        return kBadCall;
+    const KeyBlock key(argv[1]);
+    cipher(data.strptr, out, static_cast<uint32_t>(data.strlength), reg.strptr,
+           &offset, key.bytes());
+
+    if (trace)
+        trace_line("---");
+    const bool stored = vars.store(offset);
+    if (trace)
+        trace_line("+++");
+    if (!stored) {
+        restore_result(host, result, original);
+        return kBadCall;
+    }
+    result->strlength = data.strlength;
+    return kOk;
+}
+
+} // namespace
+
+extern "C" APIRET kapril_cfbencrypt(const kapril_host *host, ULONG argc,
+                                    const RXSTRING *argv, PRXSTRING result) {
+    return stream_call(GOST_cfbencrypt, true, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_cfbdecrypt(const kapril_host *host, ULONG argc,
+                                    const RXSTRING *argv, PRXSTRING result) {
+    return stream_call(GOST_cfbdecrypt, false, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_ofbencrypt(const kapril_host *host, ULONG argc,
+                                    const RXSTRING *argv, PRXSTRING result) {
+    return stream_call(GOST_ofbencrypt, false, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_ofbdecrypt(const kapril_host *host, ULONG argc,
+                                    const RXSTRING *argv, PRXSTRING result) {
+    return stream_call(GOST_ofbdecrypt, false, host, argc, argv, result);
+}
