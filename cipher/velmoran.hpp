@@ -1,0 +1,212 @@
+// velmoran.hpp - C++20 interface to libvelmoran, header only.
+//
+// Thin, allocation-free wrappers over the C functions of velmoran.h: spans
+// instead of pointer and length, small value types for the key, the block,
+// the digest and the state a mode carries from call to call. Everything is
+// noexcept. Where the C functions leave a size to the caller, these check it
+// and refuse (return false or an empty optional) without touching anything.
+#ifndef VELMORAN_HPP
+#define VELMORAN_HPP
+
+#include <velmoran.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace velmoran {
+
+using Block = std::array<std::byte, 8>;
+using Digest = std::array<std::byte, 32>;
+using Mac = std::array<std::byte, 8>;
+
+// A 256-bit key. Its bytes are wiped when it goes out of scope.
+struct Key {
+    std::array<std::byte, 32> bytes{};
+
+    ~Key() {
+        volatile std::byte *p = bytes.data();
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            p[i] = std::byte{0};
+    }
+};
+
+// CBC state: the feedback register, the initialisation vector at the start
+// and the last ciphertext block after each call.
+struct CbcState {
+    Block iv{};
+};
+
+// CFB or OFB state: the feedback register and the position (0 to 7) inside
+// the current gamma block. Start a stream with the initialisation vector
+// and offset 0; pass the same state to each further call of the stream.
+struct StreamState {
+    Block iv{};
+    std::int32_t offset = 0;
+};
+
+namespace detail {
+
+inline constexpr std::size_t max_signed_len =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+inline constexpr std::size_t max_unsigned_len =
+    static_cast<std::size_t>(std::numeric_limits<std::uint32_t>::max());
+
+constexpr std::size_t whole_blocks(std::size_t len) noexcept {
+    return (len + 7) / 8 * 8;
+}
+
+constexpr bool valid_offset(const StreamState &state) noexcept {
+    return state.offset >= 0 && state.offset <= 7;
+}
+
+using StreamFunction = void(const void *, void *, std::uint32_t, void *,
+                            std::int32_t *, const void *);
+
+inline bool stream(StreamFunction *function, std::span<const std::byte> in,
+                   std::span<std::byte> out, StreamState &state,
+                   const Key &key) noexcept {
+    if (out.size() < in.size() || in.size() > max_unsigned_len ||
+        !valid_offset(state))
+        return false;
+    function(in.data(), out.data(), static_cast<std::uint32_t>(in.size()),
+             state.iv.data(), &state.offset, key.bytes.data());
+    return true;
+}
+
+} // namespace detail
+
+// One 8-byte block.
+inline Block encrypt_block(const Block &in, const Key &key) noexcept {
+    Block out;
+    GOST_blockencrypt(in.data(), out.data(), key.bytes.data());
+    return out;
+}
+
+inline Block decrypt_block(const Block &in, const Key &key) noexcept {
+    Block out;
+    GOST_blockdecrypt(in.data(), out.data(), key.bytes.data());
+    return out;
+}
+
+// CBC over in.size() bytes (at most 2^31 - 1). Encryption zero-pads a
+// trailing partial block and writes whole blocks, so out needs room for
+// in.size() rounded up to a multiple of 8; so does decryption, which reads
+// that many bytes of in. out may be the same storage as in.
+[[nodiscard]] inline bool cbc_encrypt(std::span<const std::byte> in,
+                                      std::span<std::byte> out,
+                                      CbcState &state,
+                                      const Key &key) noexcept {
+    if (in.size() > detail::max_signed_len ||
+        out.size() < detail::whole_blocks(in.size()))
+        return false;
+    GOST_cbcencrypt(in.data(), out.data(), static_cast<std::int32_t>(in.size()),
+                    state.iv.data(), key.bytes.data());
+    return true;
+}
+
+// Decrypts whole blocks only: in.size() must be a multiple of 8.
+[[nodiscard]] inline bool cbc_decrypt(std::span<const std::byte> in,
+                                      std::span<std::byte> out,
+                                      CbcState &state,
+                                      const Key &key) noexcept {
+    if (in.size() > detail::max_signed_len || in.size() % 8 != 0 ||
+        out.size() < in.size())
+        return false;
+    GOST_cbcdecrypt(in.data(), out.data(), static_cast<std::int32_t>(in.size()),
+                    state.iv.data(), key.bytes.data());
+    return true;
+}
+
+// CFB and OFB byte streams over in.size() bytes (at most 2^32 - 1) into out
+// (at least as long; may be the same storage). A CFB stream may be split at
+// any byte. OFB re-encrypts the register at every call, so decrypt an OFB
+// stream split at the same points as it was encrypted.
+[[nodiscard]] inline bool cfb_encrypt(std::span<const std::byte> in,
+                                      std::span<std::byte> out,
+                                      StreamState &state,
+                                      const Key &key) noexcept {
+    return detail::stream(GOST_cfbencrypt, in, out, state, key);
+}
+
+[[nodiscard]] inline bool cfb_decrypt(std::span<const std::byte> in,
+                                      std::span<std::byte> out,
+                                      StreamState &state,
+                                      const Key &key) noexcept {
+    return detail::stream(GOST_cfbdecrypt, in, out, state, key);
+}
+
+[[nodiscard]] inline bool ofb_encrypt(std::span<const std::byte> in,
+                                      std::span<std::byte> out,
+                                      StreamState &state,
+                                      const Key &key) noexcept {
+    return detail::stream(GOST_ofbencrypt, in, out, state, key);
+}
+
+// The same operation as ofb_encrypt.
+[[nodiscard]] inline bool ofb_decrypt(std::span<const std::byte> in,
+                                      std::span<std::byte> out,
+                                      StreamState &state,
+                                      const Key &key) noexcept {
+    return detail::stream(GOST_ofbdecrypt, in, out, state, key);
+}
+
+// The 64-bit MAC of at most 2^31 - 1 bytes.
+inline std::optional<Mac> mac(std::span<const std::byte> in,
+                              const Key &key) noexcept {
+    if (in.size() > detail::max_signed_len)
+        return std::nullopt;
+    Mac out;
+    GOST_mac(in.data(), static_cast<std::int32_t>(in.size()), out.data(),
+             key.bytes.data());
+    return out;
+}
+
+// GOST R 34.11-94, incrementally. final() returns the digest and starts the
+// object afresh, ready for the next message.
+class Hash94 {
+  public:
+    Hash94 &update(std::span<const std::byte> data) noexcept {
+        // The C function takes at most 2^31 - 1 bytes a call; any split
+        // gives the same digest.
+        while (!data.empty()) {
+            const std::size_t n = data.size() < detail::max_signed_len
+                                      ? data.size()
+                                      : detail::max_signed_len;
+            GOST_hashupdate(data.data(), static_cast<std::int32_t>(n),
+                            &context_);
+            data = data.subspan(n);
+        }
+        return *this;
+    }
+
+    Hash94 &update(std::string_view text) noexcept {
+        return update(std::as_bytes(std::span(text.data(), text.size())));
+    }
+
+    Digest final() noexcept {
+        Digest digest;
+        GOST_hashfinal(digest.data(), &context_);
+        context_ = GOST_hashcontext{};
+        return digest;
+    }
+
+  private:
+    GOST_hashcontext context_{};
+};
+
+inline Digest hash94(std::span<const std::byte> data) noexcept {
+    return Hash94{}.update(data).final();
+}
+
+inline Digest hash94(std::string_view text) noexcept {
+    return Hash94{}.update(text).final();
+}
+
+} // namespace velmoran
+
+#endif // VELMORAN_HPP
