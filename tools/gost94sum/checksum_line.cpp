@@ -1,0 +1,168 @@
+#include "checksum_line.hpp"
+
+#include <cstddef>
+
+namespace gost94sum {
+namespace {
+
+constexpr std::size_t kHexLength = 64;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string escape(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<velmoran::Digest> parse_hex(std::string_view hex) {
+    if (hex.size() != kHexLength)
+        return std::nullopt;
+    velmoran::Digest digest;
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        const int high = hex_value(hex[2 * i]);
+        const int low = hex_value(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        digest[i] = static_cast<std::byte>(high << 4 | low);
+    }
+    return digest;
+}
+
+std::optional<std::string> parse_name(std::string_view text, bool escaped) {
+    if (text.empty())
+        return std::nullopt;
+    if (escaped)
+        return unescape(text);
+    return std::string(text);
+}
+
+// "GOST94 (name) = digest", the tag already consumed: the name runs to the
+// last ')', since the digest holds none.
+std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped) {
+    if (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '(')
+        return std::nullopt;
+    rest.remove_prefix(1);
+    const std::size_t close = rest.rfind(')');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    auto name = parse_name(rest.substr(0, close), escaped);
+    std::string_view tail = rest.substr(close + 1);
+    while (!tail.empty() && is_blank(tail.front()))
+        tail.remove_prefix(1);
+    if (tail.empty() || tail.front() != '=')
+        return std::nullopt;
+    tail.remove_prefix(1);
+    while (!tail.empty() && is_blank(tail.front()))
+        tail.remove_prefix(1);
+    auto digest = parse_hex(tail);
+    if (!name || !digest)
+        return std::nullopt;
+    return ChecksumEntry{*digest, std::move(*name)};
+}
+
+// "digest  name" or "digest *name".
+std::optional<ChecksumEntry> parse_plain(std::string_view rest, bool escaped) {
+    if (rest.size() < kHexLength + 2)
+        return std::nullopt;
+    auto digest = parse_hex(rest.substr(0, kHexLength));
+    if (!digest || !is_blank(rest[kHexLength]))
+        return std::nullopt;
+    const char mode = rest[kHexLength + 1];
+    if (mode != ' ' && mode != '*')
+        return std::nullopt;
+    auto name = parse_name(rest.substr(kHexLength + 2), escaped);
+    if (!name)
+        return std::nullopt;
+    return ChecksumEntry{*digest, std::move(*name)};
+}
+
+} // namespace
+
+std::string to_hex(const velmoran::Digest &digest) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(kHexLength);
+    for (std::byte b : digest) {
+        const auto v = std::to_integer<unsigned>(b);
+        hex += kDigits[v >> 4];
+        hex += kDigits[v & 0xf];
+    }
+    return hex;
+}
+
+std::string format_line(const velmoran::Digest &digest, std::string_view name,
+                        bool bsd_tag) {
+    const bool needs_escape = name.find_first_of("\\\n") != name.npos;
+    const std::string shown = needs_escape ? escape(name) : std::string(name);
+    std::string line = needs_escape ? "\\" : "";
+    if (bsd_tag) {
+        line.append(kTagName).append(" (").append(shown).append(") = ");
+        line.append(to_hex(digest));
+    } else {
+        line.append(to_hex(digest)).append("  ").append(shown);
+    }
+    line += '\n';
+    return line;
+}
+
+std::string display_name(std::string_view name) {
+    if (name.find('\n') == name.npos)
+        return std::string(name);
+    std::string shown = "\\";
+    shown.append(escape(name));
+    return shown;
+}
+
+std::optional<ChecksumEntry> parse_line(std::string_view line) {
+    while (!line.empty() && is_blank(line.front()))
+        line.remove_prefix(1);
+    const bool escaped = !line.empty() && line.front() == '\\';
+    if (escaped)
+        line.remove_prefix(1);
+    if (line.starts_with(kTagName))
+        return parse_bsd(line.substr(kTagName.size()), escaped);
+    return parse_plain(line, escaped);
+}
+
+} // namespace gost94sum

@@ -1,0 +1,41 @@
+#include "file_digest.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace gost94sum {
+namespace {
+
+FileDigest digest_descriptor(int fd, std::span<std::byte> buffer) {
+    velmoran::Hash94 hash;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileDigest{errno, {}};
+        }
+        hash.update(buffer.first(static_cast<std::size_t>(n)));
+    }
+    return FileDigest{0, hash.final()};
+}
+
+} // namespace
+
+FileDigest digest_file(const std::string &name, std::span<std::byte> buffer) {
+    if (name == "-")
+        return digest_descriptor(STDIN_FILENO, buffer);
+
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileDigest{errno, {}};
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    FileDigest result = digest_descriptor(fd, buffer);
+    ::close(fd);
+    return result;
+}
+
+} // namespace gost94sum

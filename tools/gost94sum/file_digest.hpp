@@ -1,0 +1,20 @@
+// The GOST R 34.11-94 digest of one file, or of standard input for "-",
+// read in chunks through a caller-owned buffer so memory stays bounded.
+#pragma once
+
+#include <velmoran.hpp>
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace gost94sum {
+
+struct FileDigest {
+    int error = 0; // errno of the failed open or read; 0 on success
+    velmoran::Digest digest{};
+};
+
+FileDigest digest_file(const std::string &name, std::span<std::byte> buffer);
+
+} // namespace gost94sum

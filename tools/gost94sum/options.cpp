@@ -1,0 +1,174 @@
+#include "options.hpp"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace gost94sum {
+namespace {
+
+constexpr unsigned kMaxJobs = 1024;
+
+enum LongOnly {
+    kTag = 256,
+    kIgnoreMissing,
+    kQuiet,
+    kStatus,
+    kStrict,
+    kHelp,
+    kVersion,
+};
+
+const option kLongOptions[] = {
+    {"check", no_argument, nullptr, 'c'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"tag", no_argument, nullptr, kTag},
+    {"ignore-missing", no_argument, nullptr, kIgnoreMissing},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"status", no_argument, nullptr, kStatus},
+    {"strict", no_argument, nullptr, kStrict},
+    {"warn", no_argument, nullptr, 'w'},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+void print_help() {
+    std::fputs(
+        "Usage: gost94sum [OPTION]... [FILE]...\n"
+        "Print or check GOST R 34.11-94 digests (test parameter S-boxes).\n"
+        "\n"
+        "With no FILE, or when FILE is -, read standard input.\n"
+        "  -c, --check        read digests from the FILEs and check them\n"
+        "  -j, --jobs=N       hash up to N files at once (default: one per CPU)\n"
+        "      --tag          create a BSD-style checksum\n"
+        "\n"
+        "The following five options are useful only when verifying checksums:\n"
+        "      --ignore-missing  don't fail or report status for missing files\n"
+        "      --quiet          don't print OK for each successfully verified file\n"
+        "      --status         don't output anything, status code shows success\n"
+        "      --strict         exit non-zero for improperly formatted checksum lines\n"
+        "  -w, --warn           warn about improperly formatted checksum lines\n"
+        "\n"
+        "      --help     display this help and exit\n"
+        "      --version  output version information and exit\n"
+        "\n"
+        "Each output line is the digest in lowercase hexadecimal, two spaces and\n"
+        "the file name; --tag prints 'GOST94 (name) = digest' instead. A name\n"
+        "holding a backslash or a newline is escaped and its line starts with a\n"
+        "backslash. The exit status is 0 when every file was read (and, with\n"
+        "--check, every digest matched), 1 otherwise.\n",
+        stdout);
+}
+
+int usage_error(const char *message) {
+    if (message != nullptr)
+        std::fprintf(stderr, "gost94sum: %s\n", message);
+    std::fputs("Try 'gost94sum --help' for more information.\n", stderr);
+    return 1;
+}
+
+std::optional<unsigned> parse_jobs(const char *text) {
+    unsigned value = 0;
+    const char *end = text + std::strlen(text);
+    auto [rest, error] = std::from_chars(text, end, value);
+    if (error != std::errc{} || rest != end || value == 0 || value > kMaxJobs)
+        return std::nullopt;
+    return value;
+}
+
+unsigned default_jobs() {
+    const unsigned cpus = std::thread::hardware_concurrency();
+    if (cpus == 0)
+        return 1;
+    return cpus < kMaxJobs ? cpus : kMaxJobs;
+}
+
+} // namespace
+
+ParsedCommandLine parse_command_line(int argc, char **argv) {
+    ParsedCommandLine parsed;
+    Options &options = parsed.options;
+    options.jobs = default_jobs();
+
+    opterr = 0; // reported below, under the program's own name
+    int c;
+    while ((c = getopt_long(argc, argv, ":cj:w", kLongOptions, nullptr)) !=
+           -1) {
+        switch (c) {
+        case 'c': options.check = true; break;
+        case 'w': options.warn = true; break;
+        case kTag: options.tag = true; break;
+        case kIgnoreMissing: options.ignore_missing = true; break;
+        case kQuiet: options.quiet = true; break;
+        case kStatus: options.status = true; break;
+        case kStrict: options.strict = true; break;
+        case 'j': {
+            auto jobs = parse_jobs(optarg);
+            if (!jobs) {
+                std::fprintf(stderr,
+                             "gost94sum: invalid number of jobs: '%s' "
+                             "(1 to %u)\n", optarg, kMaxJobs);
+                parsed.exit_status = usage_error(nullptr);
+                return parsed;
+            }
+            options.jobs = *jobs;
+            break;
+        }
+        case kHelp:
+            print_help();
+            parsed.exit_status = 0;
+            return parsed;
+        case kVersion:
+            std::fputs("gost94sum (Velmoran) " GOST94SUM_VERSION "\n", stdout);
+            parsed.exit_status = 0;
+            return parsed;
+        case ':':
+            std::fprintf(stderr, "gost94sum: option '%s' requires an argument\n",
+                         argv[optind - 1]);
+            parsed.exit_status = usage_error(nullptr);
+            return parsed;
+        default:
+            if (optopt != 0)
+                std::fprintf(stderr, "gost94sum: invalid option -- '%c'\n",
+                             optopt);
+            else
+                std::fprintf(stderr, "gost94sum: unrecognized option '%s'\n",
+                             argv[optind - 1]);
+            parsed.exit_status = usage_error(nullptr);
+            return parsed;
+        }
+    }
+
+    if (options.check && options.tag) {
+        parsed.exit_status = usage_error(
+            "the --tag option is meaningless when verifying checksums");
+        return parsed;
+    }
+    if (!options.check) {
+        const char *check_only = options.ignore_missing ? "--ignore-missing"
+                                 : options.quiet        ? "--quiet"
+                                 : options.status       ? "--status"
+                                 : options.strict       ? "--strict"
+                                 : options.warn         ? "--warn"
+                                                        : nullptr;
+        if (check_only != nullptr) {
+            std::fprintf(stderr,
+                         "gost94sum: the %s option is meaningful only when "
+                         "verifying checksums\n", check_only);
+            parsed.exit_status = usage_error(nullptr);
+            return parsed;
+        }
+    }
+
+    for (int i = optind; i < argc; ++i)
+        options.files.emplace_back(argv[i]);
+    if (options.files.empty())
+        options.files.emplace_back("-");
+    return parsed;
+}
+
+} // namespace gost94sum
