@@ -1,0 +1,52 @@
+/* Run with RexxAllocateMemory failing for results longer than 256 bytes
+   (failing_allocator preloaded): such calls raise error 40 and change no
+   variable, while results that fit Regina's buffer are still made. */
+failures = 0
+call RxFuncAdd 'GOSTLoadFuncs', 'KAPRIL', 'GOSTLoadFuncs'
+call GOSTLoadFuncs
+
+key = 'allocation key'
+start = '12345678'
+long = copies('x', 300)
+iv = start; ofs = 2
+
+calls.1 = "KAPRIL_cbcencrypt(long, key, iv)"
+calls.2 = "KAPRIL_cbcencrypt(left(long, 257), key, iv)"
+calls.3 = "KAPRIL_cbcdecrypt(left(long, 264), key, iv)"
+calls.4 = "KAPRIL_cfbencrypt(long, key, 'IV', 'OFS')"
+calls.5 = "KAPRIL_cfbdecrypt(long, key, 'IV', 'OFS')"
+calls.6 = "KAPRIL_ofbencrypt(long, key, 'IV', 'OFS')"
+calls.7 = "KAPRIL_ofbdecrypt(long, key, 'IV', 'OFS')"
+calls.0 = 7
+do i = 1 to calls.0
+   call check calls.i, raised(calls.i), 40
+   call check calls.i 'register', iv, start
+   call check calls.i 'offset', ofs, 2
+end
+
+/* 256 bytes fit the interpreter's buffer: nothing is allocated. */
+call check 'cbc 256', length(KAPRIL_cbcencrypt(left(long, 256), key, iv)), 256
+call check 'cbc 250', length(KAPRIL_cbcencrypt(left(long, 250), key, iv)), 256
+call check 'cfb 256', length(KAPRIL_cfbencrypt(left(long, 256), key, 'IV',,
+           'OFS')), 256
+call check 'cfb 256 offset', ofs, 2
+call check 'mac', length(KAPRIL_mac(long, key)), 8
+call check 'hash', length(KAPRIL_hashfinal(KAPRIL_hashupdate(long))), 32
+
+if failures = 0 then say 'alloc_failure: all passed'
+exit failures \= 0
+
+check: procedure expose failures
+   parse arg label, got, want
+   if got == want then return
+   failures = failures + 1
+   say 'FAIL' label': got "'got'", want "'want'"'
+   return
+
+/* The REXX error that evaluating the expression raises, 0 if none. */
+raised:
+   signal on syntax name raised_syntax
+   interpret 'raised_value =' arg(1)
+   return 0
+raised_syntax:
+   return rc
