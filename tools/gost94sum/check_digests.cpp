@@ -88,12 +88,6 @@ bool check_one(const Options &options, const std::string &check_name) {
             listed.push_back(&line);
         }
     }
-    if (names.empty()) {
-        report(display_name(check_name) +
-               ": no properly formatted checksum lines found");
-        return false;
-    }
-
     std::size_t malformed = 0, unreadable = 0, mismatched = 0, verified = 0;
     std::size_t next_line = 0; // next line of `check` not yet reported
     auto warn_malformed_up_to = [&](const Line *stop) {
@@ -111,6 +105,13 @@ bool check_one(const Options &options, const std::string &check_name) {
         if (stop != nullptr)
             ++next_line;
     };
+
+    if (names.empty()) {
+        warn_malformed_up_to(nullptr);
+        report(display_name(check_name) +
+               ": no properly formatted checksum lines found");
+        return false;
+    }
 
     hash_in_order(names, options.jobs,
                   [&](std::size_t i, const FileDigest &result) {

@@ -1,0 +1,139 @@
+// gost94sum prints, byte for byte, what rhash --gost94 prints for the same
+// files: empty files, sizes around the 32-byte block, several read chunks,
+// names with spaces, many files on many threads.
+#include "run_tool.hpp"
+
+#include <random>
+#include <vector>
+
+namespace gost94sum_test {
+namespace {
+
+std::string random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char &c : s)
+        c = static_cast<char>(gen());
+    return s;
+}
+
+struct CorpusFile {
+    std::string name;
+    std::size_t size;
+};
+
+// Sizes at the block edges and past the 256 KiB read chunk; names with
+// spaces, a leading dash and a leading space.
+const std::vector<CorpusFile> kCorpus = {
+    {"empty", 0},
+    {"one byte", 1},
+    {"31", 31},
+    {"32", 32},
+    {"33", 33},
+    {"64", 64},
+    {"  leading spaces", 65},
+    {"-dash", 100},
+    {"star*and(paren) = x", 7},
+    {"chunk edge", 256 * 1024},
+    {"large file.bin", 6 * 1024 * 1024 + 13},
+};
+
+class Corpus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        unsigned seed = 1;
+        for (const CorpusFile &file : kCorpus)
+            write_file(dir / file.name, random_bytes(file.size, seed++));
+    }
+
+    // Names as given; rhash would drop a leading "./", so none is used.
+    std::string names() const {
+        std::string list = " --";
+        for (const CorpusFile &file : kCorpus)
+            list += " " + quoted(file.name);
+        return list;
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(Corpus, PlainLinesMatchRhash) {
+    const Output expected = run(dir, kRhash + " --gost94" + names());
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    for (const char *jobs : {"-j 1", "-j 4", ""}) {
+        const Output got =
+            run(dir, kGost94sum + " " + jobs + names());
+        EXPECT_EQ(got.status, 0) << jobs << got.err;
+        EXPECT_EQ(got.out, expected.out) << jobs;
+        EXPECT_EQ(got.err, "");
+    }
+}
+
+TEST_F(Corpus, TagLinesMatchRhashBsd) {
+    const Output expected = run(dir, kRhash + " --gost94 --bsd" + names());
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const Output got = run(dir, kGost94sum + " --tag" + names());
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.out, expected.out);
+}
+
+TEST_F(Corpus, StandardInputGivesTheFilesDigest) {
+    for (const CorpusFile &file : {kCorpus[0], kCorpus[5], kCorpus.back()}) {
+        const Output expected =
+            run(dir, kRhash + " --gost94 " + quoted(file.name));
+        const std::string digest = expected.out.substr(0, 64);
+        for (const char *args : {"", " -"}) {
+            const Output got =
+                run(dir, kGost94sum + args, (dir / file.name).string());
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(got.out, digest + "  -\n") << file.name;
+        }
+    }
+}
+
+// Every "-" reads standard input to its end in turn: the first gets all of
+// it, a later one the empty rest, wherever they stand in the list.
+TEST_F(Corpus, RepeatedStandardInputIsReadInOrder) {
+    const Output whole = run(dir, kRhash + " --gost94 64");
+    const Output empty = run(dir, kRhash + " --gost94 empty");
+    const Output got =
+        run(dir, kGost94sum + " -j 4 33 - 33 -", (dir / "64").string());
+    const Output small = run(dir, kRhash + " --gost94 33");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, small.out + whole.out.substr(0, 64) + "  -\n" +
+                           small.out + empty.out.substr(0, 64) + "  -\n");
+}
+
+// Many files of many sizes on many threads come out in argument order.
+TEST(ManyFiles, ArgumentOrderOnEightThreads) {
+    ScratchDir dir;
+    std::string args;
+    std::mt19937 gen(7);
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        write_file(dir / name, random_bytes(gen() % 20000, i));
+        args += " " + name;
+    }
+    // Listed twice, out of name order, so reordering would show.
+    args += args;
+    const Output expected = run(dir, kRhash + " --gost94" + args);
+    ASSERT_EQ(expected.status, 0);
+    const Output got = run(dir, kGost94sum + " -j 8" + args);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, expected.out);
+}
+
+// Memory stays bounded: a 48 MiB stream passes through in chunks.
+TEST(LargeInput, MemoryStaysBounded) {
+    ScratchDir dir;
+    const Output got = run(
+        dir, "head -c 50331648 /dev/zero | " + kGost94sum + " -j 1");
+    const Output expected =
+        run(dir, "head -c 50331648 /dev/zero | " + kRhash + " --gost94 -");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out.substr(0, 64), expected.out.substr(0, 64));
+    EXPECT_LT(got.max_rss_kib, 16 * 1024);
+}
+
+} // namespace
+} // namespace gost94sum_test
