@@ -26,6 +26,7 @@ build: configure
 
 run: build
 	$(BUILD)/bin/TEST
+	LD_LIBRARY_PATH=$(abspath $(BUILD))/lib regina examples/demo.rexx
 
 check: $(CHECK_STEPS)
 

@@ -1,0 +1,47 @@
+/* demo.rexx - every function of the KAPRIL package on a short text.
+   Run it with libkapril.so on the loader's path:
+     LD_LIBRARY_PATH=build/lib regina examples/demo.rexx */
+call RxFuncAdd 'GOSTLoadFuncs', 'KAPRIL', 'GOSTLoadFuncs'
+call GOSTLoadFuncs
+
+key  = 'a key of up to thirty-two bytes!'   /* shorter keys are zero-padded */
+iv   = 'IV 8byte'                           /* CBC, CFB and OFB take 8 bytes */
+text = 'Attack at dawn'
+
+say 'text              ' text
+say 'text, hex         ' c2x(text)
+
+/* One 8-byte block: longer data is cut, shorter data zero-padded. */
+block = KAPRIL_blockencrypt(text, key)
+say 'blockencrypt      ' c2x(block)
+say 'blockdecrypt      ' c2x(KAPRIL_blockdecrypt(block, key))
+
+/* CBC returns whole 8-byte blocks; decryption gives the zero padding back. */
+cbc = KAPRIL_cbcencrypt(text, key, iv)
+say 'cbcencrypt        ' c2x(cbc)
+say 'cbcdecrypt        ' c2x(KAPRIL_cbcdecrypt(cbc, key, iv))
+
+say 'mac               ' c2x(KAPRIL_mac(text, key))
+
+/* Streams keep their register and offset in two variables of this
+   procedure, named in the call; a stream may be split anywhere. */
+reg = iv; ofs = 0
+cfb = KAPRIL_cfbencrypt(left(text, 6), key, 'REG', 'OFS')
+cfb = cfb || KAPRIL_cfbencrypt(substr(text, 7), key, 'REG', 'OFS')
+say 'cfbencrypt (6+8)  ' c2x(cfb)
+reg = iv; ofs = 0
+say 'cfbdecrypt        ' c2x(KAPRIL_cfbdecrypt(cfb, key, 'REG', 'OFS'))
+
+/* OFB: decrypt with the calls split where encryption split them. */
+reg = iv; ofs = 0
+ofb = KAPRIL_ofbencrypt(text, key, 'REG', 'OFS')
+say 'ofbencrypt        ' c2x(ofb)
+reg = iv; ofs = 0
+say 'ofbdecrypt        ' c2x(KAPRIL_ofbdecrypt(ofb, key, 'REG', 'OFS'))
+
+/* The hash: one update, then the digest of the 132-byte context. */
+context = KAPRIL_hashupdate('abc')
+say 'hashupdate("abc") ' length(context) 'bytes of context'
+say 'hashfinal         ' c2x(KAPRIL_hashfinal(context))
+
+call GOSTDropFuncs
