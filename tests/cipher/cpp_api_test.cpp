@@ -1,0 +1,175 @@
+// velmoran.hpp against the C functions it wraps: the same bytes and state
+// for every mode, and refusals that leave everything untouched.
+#include <velmoran.hpp>
+
+#include "test_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using velmoran_test::Bytes;
+
+std::vector<std::byte> as_bytes(const std::vector<unsigned char> &v) {
+    std::vector<std::byte> b(v.size());
+    std::memcpy(b.data(), v.data(), v.size());
+    return b;
+}
+
+velmoran::Key key_from(const std::vector<unsigned char> &v) {
+    velmoran::Key key;
+    std::memcpy(key.bytes.data(), v.data(), key.bytes.size());
+    return key;
+}
+
+velmoran::Block block_from(const std::vector<unsigned char> &v) {
+    velmoran::Block block;
+    std::memcpy(block.data(), v.data(), block.size());
+    return block;
+}
+
+TEST(CppApi, BlockAndCbcEqualTheCFunctions) {
+    Bytes bytes(11);
+    for (std::size_t len : {0u, 1u, 8u, 13u, 16u, 33u}) {
+        const auto raw_key = bytes(32), raw_iv = bytes(8), raw = bytes(len);
+        const velmoran::Key key = key_from(raw_key);
+        const auto data = as_bytes(raw);
+        const std::size_t padded = (len + 7) / 8 * 8;
+
+        std::vector<unsigned char> c_out(padded), c_iv = raw_iv;
+        GOST_cbcencrypt(raw.data(), c_out.data(), static_cast<int32_t>(len),
+                        c_iv.data(), raw_key.data());
+        std::vector<std::byte> out(padded);
+        velmoran::CbcState state{block_from(raw_iv)};
+        ASSERT_TRUE(velmoran::cbc_encrypt(data, out, state, key));
+        EXPECT_EQ(out, as_bytes(c_out)) << len;
+        EXPECT_EQ(state.iv, block_from(c_iv)) << len;
+
+        std::vector<std::byte> back(padded);
+        velmoran::CbcState again{block_from(raw_iv)};
+        ASSERT_TRUE(velmoran::cbc_decrypt(out, back, again, key));
+        back.resize(len);
+        EXPECT_EQ(back, data) << len;
+    }
+    const auto raw_key = bytes(32), raw = bytes(8);
+    unsigned char c_block[8];
+    GOST_blockencrypt(raw.data(), c_block, raw_key.data());
+    const velmoran::Block enc =
+        velmoran::encrypt_block(block_from(raw), key_from(raw_key));
+    EXPECT_EQ(0, std::memcmp(enc.data(), c_block, 8));
+    EXPECT_EQ(velmoran::decrypt_block(enc, key_from(raw_key)), block_from(raw));
+}
+
+TEST(CppApi, StreamsAndMacEqualTheCFunctions) {
+    using CStream = void(const void *, void *, uint32_t, void *, int32_t *,
+                         const void *);
+    using CppStream = bool(std::span<const std::byte>, std::span<std::byte>,
+                           velmoran::StreamState &, const velmoran::Key &);
+    struct Mode {
+        const char *name;
+        CStream *c;
+        CppStream *cpp;
+    };
+    const Mode modes[] = {
+        {"cfb_encrypt", GOST_cfbencrypt, velmoran::cfb_encrypt},
+        {"cfb_decrypt", GOST_cfbdecrypt, velmoran::cfb_decrypt},
+        {"ofb_encrypt", GOST_ofbencrypt, velmoran::ofb_encrypt},
+        {"ofb_decrypt", GOST_ofbdecrypt, velmoran::ofb_decrypt},
+    };
+    Bytes bytes(12);
+    for (const Mode &mode : modes) {
+        const auto raw_key = bytes(32), raw_iv = bytes(8), raw = bytes(45);
+        const velmoran::Key key = key_from(raw_key);
+        const std::vector<std::byte> data = as_bytes(raw);
+        std::vector<unsigned char> c_out(raw.size()), c_iv = raw_iv;
+        int32_t c_offset = 0;
+        velmoran::StreamState state{block_from(raw_iv), 0};
+        std::vector<std::byte> out(raw.size());
+        // The same splits, so OFB's per-call re-encryption lines up too.
+        std::size_t done = 0;
+        for (std::size_t piece : {5u, 0u, 16u, 24u}) {
+            mode.c(raw.data() + done, c_out.data() + done,
+                   static_cast<uint32_t>(piece), c_iv.data(), &c_offset,
+                   raw_key.data());
+            ASSERT_TRUE(mode.cpp(std::span(data).subspan(done, piece),
+                                 std::span(out).subspan(done, piece), state,
+                                 key));
+            done += piece;
+        }
+        EXPECT_EQ(out, as_bytes(c_out)) << mode.name;
+        EXPECT_EQ(state.iv, block_from(c_iv)) << mode.name;
+        EXPECT_EQ(state.offset, c_offset) << mode.name;
+    }
+
+    const auto raw_key = bytes(32), raw = bytes(29);
+    unsigned char c_mac[8];
+    GOST_mac(raw.data(), 29, c_mac, raw_key.data());
+    const auto mac = velmoran::mac(as_bytes(raw), key_from(raw_key));
+    ASSERT_TRUE(mac.has_value());
+    EXPECT_EQ(0, std::memcmp(mac->data(), c_mac, 8));
+}
+
+// A call whose sizes or offset the C function could not honour safely is
+// refused: false, and neither output nor state changes.
+TEST(CppApi, RefusesWhatTheCFunctionsCannotTake) {
+    struct Case {
+        const char *what;
+        std::size_t in, out;
+        int32_t offset;
+        bool cbc, decrypt;
+    };
+    const Case cases[] = {
+        {"CBC output short of the padded length", 9, 15, 0, true, false},
+        {"CBC decryption of a partial block", 9, 16, 0, true, true},
+        {"CBC decryption output too short", 16, 8, 0, true, true},
+        {"CFB output too short", 10, 9, 0, false, false},
+        {"negative stream offset", 4, 4, -1, false, false},
+        {"stream offset past the block", 4, 4, 8, false, true},
+    };
+    const velmoran::Key key{};
+    for (const Case &c : cases) {
+        const std::vector<std::byte> in(c.in, std::byte{0x5a});
+        std::vector<std::byte> out(c.out, std::byte{0xee});
+        const velmoran::Block iv{std::byte{1}};
+        bool accepted;
+        velmoran::CbcState cbc{iv};
+        velmoran::StreamState stream{iv, c.offset};
+        if (c.cbc)
+            accepted = c.decrypt ? velmoran::cbc_decrypt(in, out, cbc, key)
+                                 : velmoran::cbc_encrypt(in, out, cbc, key);
+        else
+            accepted = c.decrypt ? velmoran::cfb_decrypt(in, out, stream, key)
+                                 : velmoran::ofb_encrypt(in, out, stream, key);
+        EXPECT_FALSE(accepted) << c.what;
+        EXPECT_EQ(out, std::vector<std::byte>(c.out, std::byte{0xee})) << c.what;
+        EXPECT_EQ(cbc.iv, iv) << c.what;
+        EXPECT_EQ(stream.iv, iv) << c.what;
+        EXPECT_EQ(stream.offset, c.offset) << c.what;
+    }
+}
+
+TEST(CppApi, Hash94MatchesTheCFunctionsAndStartsAfreshAfterFinal) {
+    Bytes bytes(13);
+    const auto first = bytes(77), second = bytes(40);
+    auto c_digest = [](const std::vector<unsigned char> &m) {
+        GOST_hashcontext ctx{};
+        GOST_hashupdate(m.data(), static_cast<int32_t>(m.size()), &ctx);
+        velmoran::Digest d;
+        GOST_hashfinal(d.data(), &ctx);
+        return d;
+    };
+    const std::vector<std::byte> message = as_bytes(first);
+    velmoran::Hash94 hash;
+    hash.update(std::span(message).first(30))
+        .update(std::span(message).subspan(30));
+    EXPECT_EQ(hash.final(), c_digest(first));
+    EXPECT_EQ(hash.update(as_bytes(second)).final(), c_digest(second));
+    EXPECT_EQ(velmoran::hash94(as_bytes(first)), c_digest(first));
+    EXPECT_EQ(velmoran::hash94(std::string_view("abc")),
+              c_digest({'a', 'b', 'c'}));
+}
+
+} // namespace
