@@ -1,8 +1,15 @@
-/* Run by trace.rexx: stream calls whose standard output trace.rexx
-   examines. It writes nothing of its own. */
+/* Run by trace.rexx, which examines its standard output: calls of every
+   function, and no output of its own. */
 call RxFuncAdd 'GOSTLoadFuncs', 'KAPRIL', 'GOSTLoadFuncs'
 call GOSTLoadFuncs
 key = 'trace key'
+/* Functions that never write, whatever KAPRIL_TRACE says. */
+call KAPRIL_blockencrypt 'block', key
+call KAPRIL_blockdecrypt 'block', key
+call KAPRIL_cbcdecrypt KAPRIL_cbcencrypt(copies('c', 300), key, 'ABCDEFGH'),,
+     key, 'ABCDEFGH'
+call KAPRIL_mac 'mac', key
+call KAPRIL_hashfinal KAPRIL_hashupdate('hash')
 iv = 'ABCDEFGH'; ofs = 0
 call KAPRIL_cfbencrypt 'hello', key, 'IV', 'OFS'
 /* A register with a zero byte, longer than 8, and offset text as fetched. */
