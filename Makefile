@@ -6,11 +6,12 @@ WERROR     ?= OFF
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all setup configure build run check check-unit clean
+.PHONY: all setup configure build run check check-unit clean package check-package
 
 # `make check` runs each step in turn; further steps (sanitizer builds,
 # fuzzing, packaging) append themselves here.
 CHECK_STEPS := check-unit
+CHECK_STEPS += check-package
 
 all: build
 
@@ -32,6 +33,14 @@ check: $(CHECK_STEPS)
 
 check-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package velmoran_<version>_<arch>.deb, written into $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Build the package, then smoke-test it unpacked (and, on CI, installed).
+check-package: package
+	tools/check-package $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -14,11 +14,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-# Run-time dependencies come from the binaries themselves; the shlibs file
-# and the ldconfig trigger come with the shared library.
+# Run-time dependencies come from the binaries themselves. The ldconfig
+# trigger refreshes the loader's cache, through which Regina finds KAPRIL.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 # REXX procedures need an interpreter; the package itself does not.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS regina-rexx)
 include(CPack)
