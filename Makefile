@@ -29,7 +29,10 @@ run: build
 	$(BUILD)/bin/TEST
 	LD_LIBRARY_PATH=$(abspath $(BUILD))/lib regina examples/demo.rexx
 
-check: $(CHECK_STEPS)
+# Expanded once the whole Makefile is read, so a step may append itself
+# to CHECK_STEPS anywhere in it.
+.SECONDEXPANSION:
+check: $$(CHECK_STEPS)
 
 check-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
