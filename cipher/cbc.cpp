@@ -1,5 +1,7 @@
 // CBC over buffers of any length; a trailing partial block is zero-padded.
+#include "bytes.hpp"
 #include "gost_core.hpp"
+#include "kernel.hpp"
 #include "velmoran.h"
 
 using namespace velmoran;
@@ -45,18 +47,20 @@ extern "C" void GOST_cbcdecrypt(const void *in, void *out, int32_t len,
     const auto *src = static_cast<const unsigned char *>(in);
     auto *dst = static_cast<unsigned char *>(out);
     auto *reg = static_cast<unsigned char *>(iv);
-    uint32_t r0 = load32(reg), r1 = load32(reg + 4);
     // Whole blocks: a count that is not a multiple of 8 is rounded up.
-    uint32_t blocks = (static_cast<uint32_t>(len) + 7) / 8;
-    for (; blocks > 0; --blocks, src += 8, dst += 8) {
-        const uint32_t c0 = load32(src), c1 = load32(src + 4);
-        uint32_t a = c0, b = c1;
-        decrypt_words(a, b, k);
-        store32(dst, b ^ r0);
-        store32(dst + 4, a ^ r1);
-        r0 = c0;
-        r1 = c1;
+    std::size_t blocks = (static_cast<uint32_t>(len) + 7) / 8;
+    // Every block's input is known, so blocks are decrypted a chunk at a
+    // time; the chunk's ciphertext is kept because out may be in.
+    unsigned char cipher[8 * kChunkBlocks];
+    while (blocks > 0) {
+        const std::size_t n = blocks < kChunkBlocks ? blocks : kChunkBlocks;
+        copy_bytes(cipher, src, 8 * n);
+        decrypt_blocks(cipher, dst, n, k);
+        xor_bytes(dst, reg, 8);
+        xor_bytes(dst + 8, cipher, 8 * (n - 1));
+        copy_bytes(reg, cipher + 8 * (n - 1), 8);
+        blocks -= n;
+        src += 8 * n;
+        dst += 8 * n;
     }
-    store32(reg, r0);
-    store32(reg + 4, r1);
 }

@@ -3,6 +3,8 @@
 #include "hash_step.hpp"
 
 #include "gost_core.hpp"
+#include "interleave.hpp"
+#include "psi.hpp"
 
 namespace velmoran {
 
@@ -36,15 +38,8 @@ inline Key transpose(const uint32_t w[8]) {
     return out;
 }
 
-// psi on the sixteen 16-bit halves: w0..w15 -> w1..w15, w0^w1^w2^w3^w12^w15.
-inline void psi(uint32_t y[8]) {
-    const uint32_t x = (y[0] ^ (y[0] >> 16) ^ y[1] ^ (y[1] >> 16) ^ y[6] ^
-                        (y[7] >> 16)) &
-                       0xffffu;
-    for (int k = 0; k < 7; ++k)
-        y[k] = (y[k] >> 16) | (y[k + 1] << 16);
-    y[7] = (y[7] >> 16) | (x << 16);
-}
+constexpr HalfMap kPsi12 = psi_power(12), kPsi1 = psi_power(1),
+                  kPsi61 = psi_power(61);
 
 } // namespace
 
@@ -69,25 +64,32 @@ void hash_step(uint32_t h[8], const uint32_t m[8]) {
         keys[j] = transpose(w);
     }
 
+    // The four encryptions are independent: run them side by side.
+    uint32_t a[4], b[4];
+    for (int i = 0; i < 4; ++i) {
+        a[i] = h[2 * i];
+        b[i] = h[2 * i + 1];
+    }
+    crypt_lanes<4, false>(a, b, [&keys](int j) -> const Key & { return keys[j]; });
     uint32_t s[8];
     for (int i = 0; i < 4; ++i) {
-        uint32_t a = h[2 * i], b = h[2 * i + 1];
-        encrypt_words(a, b, keys[i]);
-        s[2 * i] = b;
-        s[2 * i + 1] = a;
+        s[2 * i] = b[i];
+        s[2 * i + 1] = a[i];
     }
 
-    for (int i = 0; i < 12; ++i)
-        psi(s);
-    for (int i = 0; i < 8; ++i)
-        s[i] ^= m[i];
-    psi(s);
-    for (int i = 0; i < 8; ++i)
-        s[i] ^= h[i];
-    for (int i = 0; i < 61; ++i)
-        psi(s);
-    for (int i = 0; i < 8; ++i)
-        h[i] = s[i];
+    // psi^61(psi(psi^12(S) ^ M) ^ H), each power in closed form.
+    Halves sw, mw, hw, t;
+    to_halves(s, sw);
+    to_halves(m, mw);
+    to_halves(h, hw);
+    apply_map<kPsi12>(sw, t);
+    for (int i = 0; i < 16; ++i)
+        t[i] ^= mw[i];
+    apply_map<kPsi1>(t, sw);
+    for (int i = 0; i < 16; ++i)
+        sw[i] ^= hw[i];
+    apply_map<kPsi61>(sw, t);
+    from_halves(t, h);
 }
 
 } // namespace velmoran

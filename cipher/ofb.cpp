@@ -5,11 +5,44 @@
 // the previous call made a gamma block it left the counter that block came
 // from, so re-encrypting it gives exactly the gamma block in use: a stream
 // split at any byte carries on with the unused rest of that block.
+//
+// The counter values of the coming blocks are known before any of them is
+// encrypted, so whole blocks go through the bulk kernel a chunk at a time.
+#include "bytes.hpp"
 #include "gost_core.hpp"
+#include "kernel.hpp"
 #include "ofb_counter.hpp"
 #include "velmoran.h"
 
 using namespace velmoran;
+
+namespace {
+
+// Whole blocks from a block boundary; the register ends as the counter of
+// the last gamma block.
+void whole_blocks(const unsigned char *src, unsigned char *dst,
+                  std::size_t blocks, unsigned char *reg, const Key &k) {
+    unsigned char gamma[8 * kChunkBlocks];
+    uint32_t c0 = load32(reg), c1 = load32(reg + 4);
+    while (blocks > 0) {
+        const std::size_t n = blocks < kChunkBlocks ? blocks : kChunkBlocks;
+        for (std::size_t i = 0; i < n; ++i) {
+            c0 = ofb_step0(c0);
+            c1 = ofb_step1(c1);
+            store32(gamma + 8 * i, c0);
+            store32(gamma + 8 * i + 4, c1);
+        }
+        encrypt_blocks(gamma, gamma, n, k);
+        xor_bytes(dst, src, gamma, 8 * n);
+        blocks -= n;
+        src += 8 * n;
+        dst += 8 * n;
+    }
+    store32(reg, c0);
+    store32(reg + 4, c1);
+}
+
+} // namespace
 
 extern "C" void GOST_ofbencrypt(const void *in, void *out, uint32_t len,
                                 void *iv, int32_t *offset, const void *key) {
@@ -21,17 +54,26 @@ extern "C" void GOST_ofbencrypt(const void *in, void *out, uint32_t len,
 
     encrypt_block(reg, reg, k);
     unsigned char gamma[8];
-    for (int i = 0; i < 8; ++i)
-        gamma[i] = reg[i];
+    copy_bytes(gamma, reg, 8);
 
-    for (uint32_t i = 0; i < len; ++i) {
+    std::size_t n = len;
+    while (n > 0) {
+        if (pos == 0 && n >= 8) {
+            const std::size_t blocks = n / 8;
+            whole_blocks(src, dst, blocks, reg, k);
+            src += 8 * blocks;
+            dst += 8 * blocks;
+            n -= 8 * blocks;
+            continue;
+        }
         if (pos == 0) {
             store32(reg, ofb_step0(load32(reg)));
             store32(reg + 4, ofb_step1(load32(reg + 4)));
             encrypt_block(reg, gamma, k);
         }
-        dst[i] = static_cast<unsigned char>(src[i] ^ gamma[pos]);
+        *dst++ = static_cast<unsigned char>(*src++ ^ gamma[pos]);
         pos = (pos + 1) & 7;
+        --n;
     }
     *offset = static_cast<int32_t>(pos);
 }

@@ -1,0 +1,41 @@
+// Bulk kernels: many independent blocks under one key, for the modes whose
+// block inputs are known ahead (CBC and CFB decryption, OFB). Blocks are 8
+// bytes each, read and written in the library's byte order; in may equal out.
+#pragma once
+
+#include <cstddef>
+
+#include "gost_core.hpp"
+
+namespace velmoran {
+
+// The kernel the dispatcher picks for n blocks on this CPU.
+void encrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+
+// Name of the kernel that bulk calls use on this CPU: "avx2" or "portable".
+const char *bulk_kernel_name();
+
+// Four blocks interleaved with the byte tables.
+namespace portable {
+void encrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+} // namespace portable
+
+#if VELMORAN_SIMD
+// 32 blocks per pass, byte-sliced, with the stored S-box rows as vpshufb
+// tables. Needs AVX2; call only when avx2::supported() is true.
+namespace avx2 {
+bool supported();
+void encrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+} // namespace avx2
+#endif
+
+} // namespace velmoran

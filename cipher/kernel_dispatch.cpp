@@ -1,0 +1,50 @@
+// Picks the bulk kernel for each call.
+//
+// The CPU check is __builtin_cpu_supports on every call: it reads the
+// feature word that libgcc's constructor fills in before ours run, so the
+// library keeps no dispatch state of its own (no function pointer to set,
+// no flag to race on), and a CPU without AVX2 never reaches an AVX2
+// instruction. The check is a load and a test, small beside a bulk call.
+#include "kernel.hpp"
+
+namespace velmoran {
+
+#if VELMORAN_SIMD
+bool avx2::supported() { return __builtin_cpu_supports("avx2"); }
+
+namespace {
+// A pass of the AVX2 kernel costs the same for 1 to 32 blocks; below this
+// count the portable kernel is faster.
+constexpr std::size_t kAvx2MinBlocks = 8;
+
+bool use_avx2(std::size_t n) { return n >= kAvx2MinBlocks && avx2::supported(); }
+} // namespace
+#endif
+
+void encrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+#if VELMORAN_SIMD
+    if (use_avx2(n))
+        return avx2::encrypt_blocks(in, out, n, key);
+#endif
+    portable::encrypt_blocks(in, out, n, key);
+}
+
+void decrypt_blocks(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+#if VELMORAN_SIMD
+    if (use_avx2(n))
+        return avx2::decrypt_blocks(in, out, n, key);
+#endif
+    portable::decrypt_blocks(in, out, n, key);
+}
+
+const char *bulk_kernel_name() {
+#if VELMORAN_SIMD
+    if (avx2::supported())
+        return "avx2";
+#endif
+    return "portable";
+}
+
+} // namespace velmoran
