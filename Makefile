@@ -37,6 +37,41 @@ check: $$(CHECK_STEPS)
 check-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Sanitizer builds, each in a folder of its own. Any report fails the step:
+# the code is built with -fno-sanitize-recover=all, and ThreadSanitizer
+# ends with a non-zero status after a report. TEST's tests preload a fault
+# shim ahead of the runtime, hence verify_asan_link_order=0.
+SANITIZER_ENV := \
+    ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# Left out under AddressSanitizer: the valgrind runs (label memcheck);
+# library_exports, which checks the release library's run-time needs, which
+# the sanitizer runtime changes; rexx_trace, whose parent Regina (which never
+# loads KAPRIL) trips a memcpy overlap inside Regina itself when it reads a
+# child's output twice with `address system ... with output stem`. The
+# trace code itself runs under AddressSanitizer in the fuzz_rexx target.
+ASAN_SKIP := ^(library_exports|rexx_trace)$$
+
+CHECK_STEPS += check-asan check-tsan
+.PHONY: check-asan check-tsan
+
+check-asan: setup
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DVELMORAN_WERROR=$(WERROR) -DVELMORAN_SANITIZE=address,undefined \
+	    $(CMAKE_ARGS)
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure \
+	    -j $(JOBS) -LE memcheck -E '$(ASAN_SKIP)'
+
+# The concurrency test once more under ThreadSanitizer.
+check-tsan: setup
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DVELMORAN_WERROR=$(WERROR) -DVELMORAN_SANITIZE=thread $(CMAKE_ARGS)
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target concurrency_tests
+	$(SANITIZER_ENV) ctest --test-dir $(BUILD)-tsan --output-on-failure \
+	    --no-tests=error -R '^Concurrency\.'
+
 # The Debian package velmoran_<version>_<arch>.deb, written into $(BUILD).
 package: build
 	cd $(BUILD) && cpack -G DEB
