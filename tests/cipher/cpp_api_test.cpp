@@ -14,8 +14,10 @@ namespace {
 using velmoran_test::Bytes;
 
 std::vector<std::byte> as_bytes(const std::vector<unsigned char> &v) {
+    // An empty vector's data() may be null, which memcpy may not take.
     std::vector<std::byte> b(v.size());
-    std::memcpy(b.data(), v.data(), v.size());
+    if (!v.empty())
+        std::memcpy(b.data(), v.data(), v.size());
     return b;
 }
 
