@@ -2,11 +2,14 @@
 #include "commands.hpp"
 #include "options.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
+#include <exception>
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
     const gost94sum::ParsedCommandLine parsed =
         gost94sum::parse_command_line(argc, argv);
     if (parsed.exit_status)
@@ -23,4 +26,16 @@ int main(int argc, char **argv) {
         status = 1;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) { // out of memory or threads
+        std::fflush(stdout);
+        std::fprintf(stderr, "gost94sum: %s\n", e.what());
+        return 1;
+    }
 }

@@ -23,8 +23,7 @@ class Hashing {
     }
 
     // Worker: takes the next file in list order until none is left.
-    void work() {
-        std::vector<std::byte> buffer(kChunkSize);
+    void work(std::span<std::byte> buffer) {
         for (;;) {
             std::size_t index;
             {
@@ -91,10 +90,14 @@ void hash_in_order(std::span<const std::string> names, unsigned jobs,
     Hashing hashing(names);
     const std::size_t threads =
         std::min<std::size_t>(std::max(jobs, 1u), names.size());
+    // Allocated here, so that running out of memory is reported rather
+    // than ending a worker thread.
+    std::vector<std::vector<std::byte>> buffers(
+        threads, std::vector<std::byte>(kChunkSize));
     std::vector<std::jthread> workers;
     workers.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i)
-        workers.emplace_back([&hashing] { hashing.work(); });
+    for (std::vector<std::byte> &buffer : buffers)
+        workers.emplace_back([&hashing, &buffer] { hashing.work(buffer); });
     for (std::size_t i = 0; i < names.size(); ++i)
         report(i, hashing.wait_for(i));
 }
