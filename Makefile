@@ -72,6 +72,20 @@ check-tsan: setup
 	$(SANITIZER_ENV) ctest --test-dir $(BUILD)-tsan --output-on-failure \
 	    --no-tests=error -R '^Concurrency\.'
 
+# Fuzzing: every fuzz/ target built with clang's libFuzzer, AddressSanitizer
+# and UBSan, and run for FUZZ_SECONDS from its committed corpus (fuzz/run).
+FUZZ_SECONDS ?= 60
+CHECK_STEPS += check-fuzz
+.PHONY: check-fuzz
+
+check-fuzz: setup
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DVELMORAN_WERROR=$(WERROR) \
+	    -DVELMORAN_SANITIZE=address,undefined,fuzzer-no-link $(CMAKE_ARGS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+	fuzz/run $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 # The Debian package velmoran_<version>_<arch>.deb, written into $(BUILD).
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,0 +1,78 @@
+// The bulk kernels against the single-block transform: for random keys and
+// block counts the portable kernel, the AVX2 kernel (on a CPU that has it)
+// and the dispatcher all give what encrypting or decrypting one block at a
+// time gives, in place or not, and decryption undoes encryption.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "fuzz_check.hpp"
+#include "fuzz_input.hpp"
+#include "gost_core.hpp"
+#include "kernel.hpp"
+
+namespace {
+
+using Buf = std::vector<uint8_t>;
+using Kernel = void(const unsigned char *, unsigned char *, std::size_t,
+                    const velmoran::Key &);
+
+struct KernelPair {
+    const char *name;
+    Kernel *encrypt, *decrypt;
+};
+
+std::vector<KernelPair> kernels() {
+    std::vector<KernelPair> list{
+        {"portable", velmoran::portable::encrypt_blocks,
+         velmoran::portable::decrypt_blocks},
+        {"dispatch", velmoran::encrypt_blocks, velmoran::decrypt_blocks},
+    };
+#if VELMORAN_SIMD
+    if (velmoran::avx2::supported())
+        list.push_back({"avx2", velmoran::avx2::encrypt_blocks,
+                        velmoran::avx2::decrypt_blocks});
+#endif
+    return list;
+}
+
+const std::vector<KernelPair> &all_kernels() {
+    static const std::vector<KernelPair> list = kernels();
+    return list;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    for (const KernelPair &k : all_kernels())
+        std::fprintf(stderr, "kernel under test: %s\n", k.name);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
+    velmoran_fuzz::FuzzInput input(bytes, size);
+    const Buf raw_key = input.bytes(32);
+    const velmoran::Key key = velmoran::load_key(raw_key.data());
+    const Buf data = input.rest();
+    const std::size_t blocks = data.size() / 8;
+    const Buf in(data.begin(), data.begin() + static_cast<long>(8 * blocks));
+
+    Buf enc_ref(in.size()), dec_ref(in.size());
+    for (std::size_t at = 0; at < in.size(); at += 8) {
+        velmoran::encrypt_block(in.data() + at, enc_ref.data() + at, key);
+        velmoran::decrypt_block(in.data() + at, dec_ref.data() + at, key);
+    }
+    for (const KernelPair &k : all_kernels()) {
+        Buf enc(in.size()), dec(in.size());
+        k.encrypt(in.data(), enc.data(), blocks, key);
+        k.decrypt(in.data(), dec.data(), blocks, key);
+        FUZZ_CHECK(enc == enc_ref);
+        FUZZ_CHECK(dec == dec_ref);
+        Buf same = enc;
+        k.decrypt(same.data(), same.data(), blocks, key);
+        FUZZ_CHECK(same == in);
+        k.encrypt(same.data(), same.data(), blocks, key);
+        FUZZ_CHECK(same == enc_ref);
+    }
+    return 0;
+}

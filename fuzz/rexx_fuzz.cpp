@@ -1,0 +1,388 @@
+// The thirteen REXX functions of KAPRIL with random argument vectors: 0 to
+// 6 arguments, each omitted (null), empty, short or long, and a return
+// buffer of the size an interpreter may give. The stream functions run
+// inside an embedded Regina (RexxStart), so that their variable fetches and
+// write-backs go through its real variable pool, on register and offset
+// variables of any value, or none; the others are called directly with an
+// allocator of the target's own. Every string lives in a heap block of
+// exactly its length, so AddressSanitizer sees any access outside it.
+//
+// Each call returns 0 with a result that fits its storage, or 40 with the
+// return string untouched and, for the stream functions, the variables
+// unchanged. Storage handed to the package is all released or handed back.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.hpp"
+#include "fuzz_input.hpp"
+#include "kapril_internal.h"
+#include "velmoran.h"
+
+namespace {
+
+using Buf = std::vector<uint8_t>;
+using velmoran_fuzz::FuzzInput;
+
+kapril_function *const functions[KAPRIL_FUNCTION_COUNT] = {
+    kapril_loadfuncs,    kapril_dropfuncs,    kapril_blockencrypt,
+    kapril_blockdecrypt, kapril_cbcencrypt,   kapril_cbcdecrypt,
+    kapril_cfbencrypt,   kapril_cfbdecrypt,   kapril_ofbencrypt,
+    kapril_ofbdecrypt,   kapril_mac,          kapril_hashupdate,
+    kapril_hashfinal,
+};
+
+bool is_stream(unsigned f) { return f >= 6 && f <= 9; }
+
+// A string in heap storage of exactly its length; null stands for an
+// omitted argument.
+struct HeapString {
+    char *ptr = nullptr;
+    ULONG length = 0;
+
+    static HeapString copy_of(const Buf &bytes) {
+        HeapString s;
+        s.ptr = static_cast<char *>(std::malloc(bytes.size()));
+        FUZZ_CHECK(s.ptr != nullptr || bytes.empty());
+        if (!bytes.empty())
+            std::memcpy(s.ptr, bytes.data(), bytes.size());
+        s.length = bytes.size();
+        return s;
+    }
+    RXSTRING rx() const {
+        RXSTRING r;
+        r.strptr = ptr;
+        r.strlength = length;
+        return r;
+    }
+};
+
+// Variable names for the stream functions: the two that the procedure
+// sets, a compound one, and names that are unset, not in upper case (the
+// direct interface takes names as they are), or not symbols at all.
+const char *const variable_names[] = {"REG", "OFS", "STEM.1", "NOVALUE",
+                                      "reg", "1REG", "A B", "REG.",
+                                      "OFS OFS"};
+
+// One decoded call.
+struct Call {
+    unsigned function = 0;
+    std::vector<HeapString> args;
+    ULONG result_size = 256;
+    bool allocation_fails = false;
+    // Stream functions: the variables' values, absent when unset.
+    bool register_set = false, offset_set = false;
+    Buf register_value, offset_value;
+
+    ~Call() {
+        for (HeapString &s : args)
+            std::free(s.ptr);
+    }
+};
+
+HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
+    switch (input.byte() % 5) {
+    case 0:
+        return HeapString{}; // omitted
+    case 1:
+        return HeapString::copy_of({});
+    case 2:
+        return HeapString::copy_of(input.bytes(1 + input.byte() % 12));
+    case 3:
+        // Past Regina's 256-byte buffer, so results must be grown.
+        return HeapString::copy_of(input.bytes(input.below(700)));
+    default:
+        if (is_stream(call.function) && i >= 2) {
+            const char *name =
+                variable_names[input.byte() % std::size(variable_names)];
+            return HeapString::copy_of(Buf(name, name + std::strlen(name)));
+        }
+        return HeapString::copy_of(input.bytes(32 + input.byte() % 140));
+    }
+}
+
+void decode(FuzzInput &input, Call &call) {
+    call.function = input.byte() % KAPRIL_FUNCTION_COUNT;
+    // Mostly the right count for the function, so that calls get past the
+    // count check; any count from 0 to 6 otherwise.
+    static const unsigned expected[KAPRIL_FUNCTION_COUNT] = {0, 0, 2, 2, 3, 3,
+                                                             4, 4, 4, 4, 2, 1,
+                                                             1};
+    const uint8_t count_choice = input.byte();
+    const unsigned argc =
+        count_choice < 160 ? expected[call.function] : count_choice % 7;
+    for (unsigned i = 0; i < argc; ++i)
+        call.args.push_back(decode_argument(input, call, i));
+    // An interpreter's buffer holds at least 132 bytes; Regina's has 256.
+    const uint8_t size_choice = input.byte();
+    call.result_size = size_choice < 128 ? 256 : 132 + size_choice % 128;
+    call.allocation_fails = input.byte() % 8 == 0;
+    if (is_stream(call.function)) {
+        const uint8_t set = input.byte();
+        call.register_set = set % 8 != 0;
+        call.offset_set = set / 8 % 8 != 0;
+        call.register_value = input.bytes(input.byte() % 20);
+        // Offsets as digits mostly, any text otherwise.
+        const uint8_t kind = input.byte();
+        if (kind < 200) {
+            const std::string text = kind < 100
+                                         ? std::to_string(kind % 8)
+                                         : std::to_string(int(kind) - 150);
+            call.offset_value.assign(text.begin(), text.end());
+        } else {
+            call.offset_value = input.bytes(input.byte() % 12);
+        }
+    }
+}
+
+// What a successful call may leave as its result length.
+void check_result_length(const Call &call, ULONG length) {
+    const ULONG data = call.args.empty() ? 0 : call.args[0].length;
+    switch (call.function) {
+    case 0:
+    case 1:
+        FUZZ_CHECK(length == 0);
+        break;
+    case 2:
+    case 3:
+    case 10:
+        FUZZ_CHECK(length == 8);
+        break;
+    case 4:
+    case 5:
+        // The data rounded up to whole blocks, or "2" without storage.
+        FUZZ_CHECK((length >= data && length <= data + 7) || length == 1);
+        break;
+    case 11:
+        FUZZ_CHECK(length == sizeof(GOST_hashcontext));
+        break;
+    case 12:
+        FUZZ_CHECK(length == 32);
+        break;
+    default:
+        FUZZ_CHECK(length == data || length == 1);
+    }
+}
+
+// ---- the directly called functions: an allocator of the target's own
+
+struct DirectHost {
+    bool allocation_fails = false;
+    std::map<void *, ULONG> live; // storage handed out, not yet released
+};
+DirectHost direct;
+
+PVOID direct_allocate(ULONG size) {
+    if (direct.allocation_fails)
+        return nullptr;
+    void *p = std::malloc(size == 0 ? 1 : size);
+    FUZZ_CHECK(p != nullptr);
+    direct.live[p] = size;
+    return p;
+}
+
+APIRET direct_release(PVOID p) {
+    FUZZ_CHECK(direct.live.erase(p) == 1);
+    std::free(p);
+    return 0;
+}
+
+APIRET no_variable_pool(PSHVBLOCK) {
+    std::fprintf(stderr, "variable pool used outside the stream functions\n");
+    std::abort();
+}
+
+APIRET direct_register(PCSZ name, PCSZ module, PCSZ entry) {
+    FUZZ_CHECK(name != nullptr && entry != nullptr &&
+               std::strcmp(name, entry) == 0);
+    FUZZ_CHECK(module != nullptr && std::strcmp(module, "KAPRIL") == 0);
+    return 0;
+}
+
+APIRET direct_deregister(PCSZ name) {
+    FUZZ_CHECK(name != nullptr);
+    return 0;
+}
+
+const kapril_host direct_host = {direct_allocate, direct_release,
+                                 no_variable_pool, direct_register,
+                                 direct_deregister};
+
+// Runs the call with a return buffer of exactly its size; returns with
+// every piece of storage given back.
+void run_direct(const Call &call) {
+    const kapril_host *host = &direct_host;
+    std::vector<RXSTRING> argv;
+    for (const HeapString &s : call.args)
+        argv.push_back(s.rx());
+    RXSTRING before;
+    before.strptr = static_cast<char *>(std::malloc(call.result_size));
+    before.strlength = call.result_size;
+    RXSTRING result = before;
+
+    const APIRET rc = functions[call.function](
+        host, static_cast<ULONG>(argv.size()), argv.data(), &result);
+    FUZZ_CHECK(rc == 0 || rc == KAPRIL_BAD_CALL);
+    if (rc == KAPRIL_BAD_CALL) {
+        FUZZ_CHECK(result.strptr == before.strptr &&
+                   result.strlength == before.strlength);
+    } else {
+        check_result_length(call, result.strlength);
+        if (result.strptr == before.strptr)
+            FUZZ_CHECK(result.strlength <= before.strlength);
+        else if (result.strptr != nullptr)
+            direct_release(result.strptr);
+    }
+    std::free(before.strptr);
+}
+
+// ---- the stream functions inside Regina
+
+// The procedure sets the variables that the call asks for and calls
+// KFUZZ, which runs the call from inside the procedure.
+const char procedure[] =
+    "if arg(1, 'E') then do; REG = arg(1); STEM.1 = arg(1); end\n"
+    "if arg(2, 'E') then OFS = arg(2)\n"
+    "call KFUZZ\n"
+    "return ''\n";
+
+const Call *current = nullptr;
+
+struct Variable {
+    bool set;
+    std::string value;
+    bool operator==(const Variable &) const = default;
+};
+
+Variable fetch(const char *name) {
+    SHVBLOCK request;
+    std::memset(&request, 0, sizeof request);
+    request.shvcode = RXSHV_FETCH;
+    request.shvname.strptr = const_cast<char *>(name);
+    request.shvname.strlength = std::strlen(name);
+    request.shvnamelen = request.shvname.strlength;
+    RexxVariablePool(&request);
+    Variable v{request.shvret == RXSHV_OK, {}};
+    if (request.shvvalue.strptr != nullptr) {
+        if (v.set)
+            v.value.assign(request.shvvalue.strptr, request.shvvalue.strlength);
+        RexxFreeMemory(request.shvvalue.strptr);
+    }
+    return v;
+}
+
+// The call's register and offset variables, when they are the ones the
+// procedure set.
+bool names_are_reg_and_ofs(const Call &call) {
+    const auto is = [&call](std::size_t i, const char *name) {
+        return call.args.size() > i && call.args[i].ptr != nullptr &&
+               call.args[i].length == std::strlen(name) &&
+               std::memcmp(call.args[i].ptr, name, call.args[i].length) == 0;
+    };
+    return is(2, "REG") && is(3, "OFS");
+}
+
+APIRET APIENTRY kfuzz(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+    const Call &call = *current;
+    const Variable reg = fetch("REG"), ofs = fetch("OFS"),
+                   stem = fetch("STEM.1");
+
+    std::vector<RXSTRING> argv;
+    for (const HeapString &s : call.args)
+        argv.push_back(s.rx());
+    RXSTRING before;
+    before.strptr = static_cast<char *>(std::malloc(call.result_size));
+    before.strlength = call.result_size;
+    RXSTRING out = before;
+    const APIRET rc = functions[call.function](
+        &kapril_regina_host, static_cast<ULONG>(argv.size()), argv.data(),
+        &out);
+    FUZZ_CHECK(rc == 0 || rc == KAPRIL_BAD_CALL);
+
+    const Variable reg_after = fetch("REG"), ofs_after = fetch("OFS");
+    if (rc == KAPRIL_BAD_CALL) {
+        FUZZ_CHECK(out.strptr == before.strptr &&
+                   out.strlength == before.strlength);
+        FUZZ_CHECK(reg_after == reg && ofs_after == ofs &&
+                   fetch("STEM.1") == stem);
+    } else {
+        check_result_length(call, out.strlength);
+        if (out.strptr == before.strptr)
+            FUZZ_CHECK(out.strlength <= before.strlength);
+        else if (out.strptr != nullptr)
+            RexxFreeMemory(out.strptr);
+        if (names_are_reg_and_ofs(call) && out.strlength == call.args[0].length) {
+            // The register keeps its length and its bytes past the 8th;
+            // the offset is a position inside a block.
+            FUZZ_CHECK(reg_after.set &&
+                       reg_after.value.size() == reg.value.size());
+            if (reg.value.size() > 8)
+                FUZZ_CHECK(reg_after.value.compare(8, std::string::npos,
+                                                   reg.value, 8) == 0);
+            FUZZ_CHECK(ofs_after.value.size() == 1 &&
+                       ofs_after.value[0] >= '0' && ofs_after.value[0] <= '7');
+        }
+    }
+    std::free(before.strptr);
+    result->strlength = 0;
+    return 0;
+}
+
+void run_in_regina(const Call &call) {
+    HeapString reg, ofs;
+    if (call.register_set)
+        reg = HeapString::copy_of(call.register_value);
+    if (call.offset_set)
+        ofs = HeapString::copy_of(call.offset_value);
+    RXSTRING args[2] = {reg.rx(), ofs.rx()};
+    RXSTRING instore[2];
+    instore[0].strptr = const_cast<char *>(procedure);
+    instore[0].strlength = sizeof procedure - 1;
+    instore[1].strptr = nullptr;
+    instore[1].strlength = 0;
+    short return_code = 0;
+    RXSTRING returned;
+    returned.strptr = nullptr;
+    returned.strlength = 0;
+
+    current = &call;
+    const APIRET rc = RexxStart(2, args, "kapril_fuzz", instore, "SYSTEM",
+                                RXSUBROUTINE, nullptr, &return_code, &returned);
+    current = nullptr;
+    FUZZ_CHECK(rc == 0);
+    if (returned.strptr != nullptr)
+        RexxFreeMemory(returned.strptr);
+    if (instore[1].strptr != nullptr)
+        RexxFreeMemory(instore[1].strptr);
+    std::free(reg.ptr);
+    std::free(ofs.ptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    // The CFB trace runs too; what it writes is not wanted here.
+    setenv("KAPRIL_TRACE", "1", 1);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        std::abort();
+    FUZZ_CHECK(RexxRegisterFunctionExe("KFUZZ", kfuzz) == RXFUNC_OK);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
+    FuzzInput input(bytes, size);
+    Call call;
+    decode(input, call);
+    if (is_stream(call.function)) {
+        run_in_regina(call);
+    } else {
+        direct.allocation_fails = call.allocation_fails;
+        run_direct(call);
+        FUZZ_CHECK(direct.live.empty());
+    }
+    return 0;
+}
