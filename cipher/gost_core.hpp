@@ -48,13 +48,23 @@ inline Key load_key(const void *key) {
 
 // Round function: four byte lookups through the expanded tables, then a
 // rotation by 11 of the assembled word.
-inline uint32_t round_f(uint32_t x) {
-    uint32_t y = uint32_t(expanded[0][x >> 24]) << 24 |
-                 uint32_t(expanded[1][(x >> 16) & 0xff]) << 16 |
-                 uint32_t(expanded[2][(x >> 8) & 0xff]) << 8 |
-                 uint32_t(expanded[3][x & 0xff]);
-    return rotl32(y, 11);
+//
+// The rotation distributes over the four bytes, so each looked-up byte is
+// shifted straight to its rotated place and the rotation leaves the
+// round's critical path. round_into returns b ^ f(x); the XOR order keeps
+// the lookup whose index takes two steps to extract (byte 2) for last.
+inline uint32_t round_into(uint32_t b, uint32_t x) {
+    const uint32_t p0 = uint32_t(expanded[3][x & 0xff]) << 11;
+    const uint32_t p1 = uint32_t(expanded[2][(x >> 8) & 0xff]) << 19;
+    const uint32_t p2 = rotl32(uint32_t(expanded[1][(x >> 16) & 0xff]), 27);
+    const uint32_t p3 = uint32_t(expanded[0][x >> 24]) << 3;
+    uint32_t early = b ^ p3, pair = p0 ^ p1;
+    // Keeps the compiler from regrouping the XORs into a longer chain.
+    asm("" : "+r"(early), "+r"(pair));
+    return (early ^ pair) ^ p2;
 }
+
+inline uint32_t round_f(uint32_t x) { return round_into(0, x); }
 
 // 32 rounds of encryption on (a, b) in place; on return the output block is
 // (b, a): the word the odd rounds update comes out first.
@@ -62,26 +72,26 @@ inline void encrypt_words(uint32_t &a, uint32_t &b, const Key &key) {
     const uint32_t *k = key.k;
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = 0; i < 8; i += 2) {
-            b ^= round_f(a + k[i]);
-            a ^= round_f(b + k[i + 1]);
+            b = round_into(b, a + k[i]);
+            a = round_into(a, b + k[i + 1]);
         }
     }
     for (int i = 7; i > 0; i -= 2) {
-        b ^= round_f(a + k[i]);
-        a ^= round_f(b + k[i - 1]);
+        b = round_into(b, a + k[i]);
+        a = round_into(a, b + k[i - 1]);
     }
 }
 
 inline void decrypt_words(uint32_t &a, uint32_t &b, const Key &key) {
     const uint32_t *k = key.k;
     for (int i = 0; i < 8; i += 2) {
-        b ^= round_f(a + k[i]);
-        a ^= round_f(b + k[i + 1]);
+        b = round_into(b, a + k[i]);
+        a = round_into(a, b + k[i + 1]);
     }
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = 7; i > 0; i -= 2) {
-            b ^= round_f(a + k[i]);
-            a ^= round_f(b + k[i - 1]);
+            b = round_into(b, a + k[i]);
+            a = round_into(a, b + k[i - 1]);
         }
     }
 }

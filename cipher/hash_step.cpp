@@ -3,37 +3,62 @@
 #include "hash_step.hpp"
 
 #include "gost_core.hpp"
-#include "interleave.hpp"
+#include "kernel.hpp"
 #include "psi.hpp"
 
 namespace velmoran {
 
 namespace {
 
-constexpr uint32_t C3[8] = {0xff00ff00u, 0xff00ff00u, 0x00ff00ffu,
-                            0x00ff00ffu, 0x00ffff00u, 0xff0000ffu,
-                            0x000000ffu, 0xff00ffffu};
+// Keys are generated on the four 64-bit parts y1..y4 of a 256-bit value
+// (y1 least significant; part r holds words 2r and 2r+1).
+struct Parts {
+    uint64_t y[4];
+};
 
-// A: parts y1..y4 (64 bits each, y1 least significant) become y2, y3, y4,
-// y1 xor y2.
-inline void shift_parts(uint32_t y[8]) {
-    const uint32_t t0 = y[0] ^ y[2], t1 = y[1] ^ y[3];
-    for (int i = 0; i < 6; ++i)
-        y[i] = y[i + 2];
-    y[6] = t0;
-    y[7] = t1;
+inline Parts to_parts(const uint32_t w[8]) {
+    Parts p;
+    for (int r = 0; r < 4; ++r)
+        p.y[r] = uint64_t(w[2 * r]) | uint64_t(w[2 * r + 1]) << 32;
+    return p;
 }
 
-// P: output byte r + 4c is input byte 8r + c (r 0..3, c 0..7).
-inline Key transpose(const uint32_t w[8]) {
+inline Parts operator^(const Parts &a, const Parts &b) {
+    return {{a.y[0] ^ b.y[0], a.y[1] ^ b.y[1], a.y[2] ^ b.y[2], a.y[3] ^ b.y[3]}};
+}
+
+constexpr Parts C3 = {{0xff00ff00ff00ff00u, 0x00ff00ff00ff00ffu,
+                       0xff0000ff00ffff00u, 0xff00ffff000000ffu}};
+
+// A: parts y1..y4 become y2, y3, y4, y1 xor y2.
+inline Parts shift_parts(const Parts &p) {
+    return {{p.y[1], p.y[2], p.y[3], p.y[0] ^ p.y[1]}};
+}
+
+// P: key byte r + 4c is input byte 8r + c (r 0..3, c 0..7), so key word c
+// gathers byte c of each part: a 4x8 byte transpose, done as two rounds of
+// masked swaps (bytes within pairs of parts, then 16-bit units).
+inline Key transpose(const Parts &p) {
+    uint64_t r0 = p.y[0], r1 = p.y[1], r2 = p.y[2], r3 = p.y[3];
+    constexpr uint64_t kBytes = 0x00ff00ff00ff00ffu, kUnits = 0x0000ffff0000ffffu;
+    uint64_t t = ((r0 >> 8) ^ r1) & kBytes;
+    r1 ^= t;
+    r0 ^= t << 8;
+    t = ((r2 >> 8) ^ r3) & kBytes;
+    r3 ^= t;
+    r2 ^= t << 8;
+    t = ((r0 >> 16) ^ r2) & kUnits;
+    r2 ^= t;
+    r0 ^= t << 16;
+    t = ((r1 >> 16) ^ r3) & kUnits;
+    r3 ^= t;
+    r1 ^= t << 16;
+    // r_c now holds key word c in its low half and word c + 4 in its high.
+    const uint64_t cols[4] = {r0, r1, r2, r3};
     Key out;
-    for (int c = 0; c < 8; ++c) {
-        uint32_t v = 0;
-        for (int r = 0; r < 4; ++r) {
-            const int byte = 8 * r + c;
-            v |= ((w[byte >> 2] >> (8 * (byte & 3))) & 0xffu) << (8 * r);
-        }
-        out.k[c] = v;
+    for (int c = 0; c < 4; ++c) {
+        out.k[c] = static_cast<uint32_t>(cols[c]);
+        out.k[c + 4] = static_cast<uint32_t>(cols[c] >> 32);
     }
     return out;
 }
@@ -44,33 +69,25 @@ constexpr HalfMap kPsi12 = psi_power(12), kPsi1 = psi_power(1),
 } // namespace
 
 void hash_step(uint32_t h[8], const uint32_t m[8]) {
-    uint32_t u[8], v[8], w[8];
+    Parts u = to_parts(h), v = to_parts(m);
     Key keys[4];
-    for (int i = 0; i < 8; ++i) {
-        u[i] = h[i];
-        v[i] = m[i];
-        w[i] = u[i] ^ v[i];
-    }
-    keys[0] = transpose(w);
+    keys[0] = transpose(u ^ v);
     for (int j = 1; j < 4; ++j) {
-        shift_parts(u);
+        u = shift_parts(u);
         if (j == 2)
-            for (int i = 0; i < 8; ++i)
-                u[i] ^= C3[i];
-        shift_parts(v);
-        shift_parts(v);
-        for (int i = 0; i < 8; ++i)
-            w[i] = u[i] ^ v[i];
-        keys[j] = transpose(w);
+            u = u ^ C3;
+        v = shift_parts(shift_parts(v));
+        keys[j] = transpose(u ^ v);
     }
 
-    // The four encryptions are independent: run them side by side.
+    // The four encryptions are independent: one kernel call runs them side
+    // by side.
     uint32_t a[4], b[4];
     for (int i = 0; i < 4; ++i) {
         a[i] = h[2 * i];
         b[i] = h[2 * i + 1];
     }
-    crypt_lanes<4, false>(a, b, [&keys](int j) -> const Key & { return keys[j]; });
+    encrypt_four(a, b, keys);
     uint32_t s[8];
     for (int i = 0; i < 4; ++i) {
         s[2 * i] = b[i];

@@ -19,14 +19,25 @@ template <bool Decrypt> constexpr int key_word_of_round(int r) {
 // (b[j], a[j]), as for encrypt_words.
 template <int N, bool Decrypt, typename KeyOf>
 inline void crypt_lanes(uint32_t (&a)[N], uint32_t (&b)[N], KeyOf key_of) {
+    // Work on local copies: stores to a or b could alias the key, which
+    // would force a store and reload on every round's critical path.
+    uint32_t x[N], y[N];
+    for (int j = 0; j < N; ++j) {
+        x[j] = a[j];
+        y[j] = b[j];
+    }
 #pragma GCC unroll 32
     for (int r = 0; r < 32; r += 2) {
         const int k0 = key_word_of_round<Decrypt>(r);
         const int k1 = key_word_of_round<Decrypt>(r + 1);
         for (int j = 0; j < N; ++j)
-            b[j] ^= round_f(a[j] + key_of(j).k[k0]);
+            y[j] = round_into(y[j], x[j] + key_of(j).k[k0]);
         for (int j = 0; j < N; ++j)
-            a[j] ^= round_f(b[j] + key_of(j).k[k1]);
+            x[j] = round_into(x[j], y[j] + key_of(j).k[k1]);
+    }
+    for (int j = 0; j < N; ++j) {
+        a[j] = x[j];
+        b[j] = y[j];
     }
 }
 

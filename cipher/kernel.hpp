@@ -15,6 +15,10 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 
+// The hash step's four encryptions: lane j of (a, b) under keys[j]; on
+// return lane j's output block is (b[j], a[j]), as for encrypt_words.
+void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
+
 // Name of the kernel that bulk calls use on this CPU: "avx2" or "portable".
 const char *bulk_kernel_name();
 
@@ -24,17 +28,20 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
+void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
 } // namespace portable
 
 #if VELMORAN_SIMD
 // 32 blocks per pass, byte-sliced, with the stored S-box rows as vpshufb
-// tables. Needs AVX2; call only when avx2::supported() is true.
+// tables; encrypt_four has one block per vector lane. Needs AVX2: call only
+// when avx2::supported() is true.
 namespace avx2 {
 bool supported();
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
+void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
 } // namespace avx2
 #endif
 

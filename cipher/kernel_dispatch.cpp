@@ -39,6 +39,14 @@ void decrypt_blocks(const unsigned char *in, unsigned char *out,
     portable::decrypt_blocks(in, out, n, key);
 }
 
+void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
+#if VELMORAN_SIMD
+    if (avx2::supported())
+        return avx2::encrypt_four(a, b, keys);
+#endif
+    portable::encrypt_four(a, b, keys);
+}
+
 const char *bulk_kernel_name() {
 #if VELMORAN_SIMD
     if (avx2::supported())

@@ -1,4 +1,4 @@
-// Portable bulk kernel: blocks four at a time through the byte tables.
+// Portable kernel: blocks four at a time through the byte tables.
 // The tables are indexed by key and data, as every table-driven GOST is.
 #include "interleave.hpp"
 #include "kernel.hpp"
@@ -43,6 +43,10 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
     crypt_blocks<true>(in, out, n, key);
+}
+
+void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
+    crypt_lanes<4, false>(a, b, [&keys](int j) -> const Key & { return keys[j]; });
 }
 
 } // namespace velmoran::portable

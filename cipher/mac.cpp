@@ -10,8 +10,8 @@ namespace {
 inline void mac_rounds(uint32_t &a, uint32_t &b, const Key &key) {
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < 8; i += 2) {
-            b ^= round_f(a + key.k[i]);
-            a ^= round_f(b + key.k[i + 1]);
+            b = round_into(b, a + key.k[i]);
+            a = round_into(a, b + key.k[i + 1]);
         }
     }
 }

@@ -43,19 +43,21 @@ constexpr HalfMap psi_power(int n) {
     return m;
 }
 
-// Halves are held one per uint32_t, below 2^16.
+// Halves are held one per uint32_t; only the low 16 bits count. The bits
+// above are whatever XOR leaves there and are dropped on packing, which
+// saves masking every half on the way in.
 using Halves = uint32_t[16];
 
 inline void to_halves(const uint32_t y[8], Halves &w) {
     for (int k = 0; k < 8; ++k) {
-        w[2 * k] = y[k] & 0xffffu;
+        w[2 * k] = y[k];
         w[2 * k + 1] = y[k] >> 16;
     }
 }
 
 inline void from_halves(const Halves &w, uint32_t y[8]) {
     for (int k = 0; k < 8; ++k)
-        y[k] = w[2 * k] | w[2 * k + 1] << 16;
+        y[k] = (w[2 * k] & 0xffffu) | w[2 * k + 1] << 16;
 }
 
 namespace detail {

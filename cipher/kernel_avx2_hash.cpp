@@ -1,0 +1,82 @@
+// AVX2 kernel for the hash step: its four encryptions, each under its own
+// key, one per 32-bit lane of a vector.
+//
+// Four blocks are too few to fill the byte-sliced bulk kernel, and as
+// scalar code they run out of instruction slots; here the four rounds side
+// by side cost one chain of vector operations. Each of the eight 4-bit
+// S-boxes is a vpshufb lookup into its stored row, with index bit 7 set in
+// the bytes that row does not serve so that vpshufb writes zero there. No
+// memory is indexed by key or data.
+//
+// As in the bulk kernel, only intrinsics and this file's own functions are
+// used, so no inline function shared with other files is built with -mavx2.
+#include <immintrin.h>
+
+#include "kernel.hpp"
+
+namespace velmoran::avx2 {
+
+namespace {
+
+using V = __m128i;
+
+struct NibbleTables {
+    V low[4], high[4]; // byte m: S(2m+1) for its low nibble, S(2m+2) << 4
+    V others[4];       // 0x80 in every byte of a word except byte m
+};
+
+NibbleTables derive_tables() {
+    NibbleTables t;
+    for (int m = 0; m < 4; ++m) {
+        // S(n) is stored as row 8-n; entries are below 16, so the 16-bit
+        // shift keeps each in its byte.
+        t.low[m] = _mm_loadu_si128(reinterpret_cast<const V *>(sbox_rows[7 - 2 * m]));
+        t.high[m] = _mm_slli_epi16(
+            _mm_loadu_si128(reinterpret_cast<const V *>(sbox_rows[6 - 2 * m])), 4);
+        t.others[m] = _mm_set1_epi32(static_cast<int>(0x80808080u & ~(0xffu << (8 * m))));
+    }
+    return t;
+}
+
+// b ^= f(a + k) in each lane.
+inline V half_round(V a, V b, V k, const NibbleTables &t) {
+    const V nibble = _mm_set1_epi8(0x0f);
+    const V x = _mm_add_epi32(a, k);
+    const V lo = _mm_and_si128(x, nibble);
+    const V hi = _mm_and_si128(_mm_srli_epi32(x, 4), nibble);
+    V part[4];
+    for (int m = 0; m < 4; ++m)
+        part[m] = _mm_or_si128(
+            _mm_shuffle_epi8(t.low[m], _mm_or_si128(lo, t.others[m])),
+            _mm_shuffle_epi8(t.high[m], _mm_or_si128(hi, t.others[m])));
+    const V y = _mm_or_si128(_mm_or_si128(part[0], part[1]),
+                             _mm_or_si128(part[2], part[3]));
+    const V rotated = _mm_or_si128(_mm_slli_epi32(y, 11), _mm_srli_epi32(y, 21));
+    return _mm_xor_si128(b, rotated);
+}
+
+} // namespace
+
+void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
+    const NibbleTables t = derive_tables();
+    // Key word i of the four keys, one per lane.
+    V k[8];
+    for (int i = 0; i < 8; ++i)
+        k[i] = _mm_setr_epi32(static_cast<int>(keys[0].k[i]), static_cast<int>(keys[1].k[i]),
+                              static_cast<int>(keys[2].k[i]), static_cast<int>(keys[3].k[i]));
+    V va = _mm_loadu_si128(reinterpret_cast<const V *>(a));
+    V vb = _mm_loadu_si128(reinterpret_cast<const V *>(b));
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = 0; i < 8; i += 2) {
+            vb = half_round(va, vb, k[i], t);
+            va = half_round(vb, va, k[i + 1], t);
+        }
+    for (int i = 7; i > 0; i -= 2) {
+        vb = half_round(va, vb, k[i], t);
+        va = half_round(vb, va, k[i - 1], t);
+    }
+    _mm_storeu_si128(reinterpret_cast<V *>(a), va);
+    _mm_storeu_si128(reinterpret_cast<V *>(b), vb);
+}
+
+} // namespace velmoran::avx2
