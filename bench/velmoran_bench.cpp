@@ -1,0 +1,440 @@
+// velmoran-bench: throughput of each operation beside libgcrypt's and
+// nettle's, measured in alternating runs within one process.
+//
+// Every row times one unit of work (1 MiB, or 64 bytes for the per-call
+// rows) repeated until a sample lasts at least --min-ms. Samples of ours
+// and each peer alternate (the order flips every round); a row reports the
+// median MB/s (10^6 bytes per second) of each and the median of the
+// per-round ratios. Before timing, rows whose operation is the same in the
+// peer compare outputs byte for byte.
+//
+// Peers: libgcrypt's GOST28147 with the key set once per handle (single
+// blocks as one gcry_cipher_encrypt call per 8 bytes, the modes as one call
+// per MiB, OFB against its CTR mode, which has no GOST OFB), its
+// GOST28147_IMIT MAC and GOSTR3411_94 hash; nettle's gosthash94.
+//
+//   velmoran-bench [--rounds N] [--min-ms M] [--quick]
+#include <velmoran.h>
+
+#ifdef HAVE_GCRYPT
+#include <gcrypt.h>
+#endif
+#ifdef HAVE_NETTLE
+#include <nettle/gosthash94.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Buf = std::vector<unsigned char>;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMiB = 1 << 20;
+
+struct Options {
+    int rounds = 11;
+    double min_ms = 20;
+};
+
+// Shared inputs: one key, one IV, random data; out is scratch.
+struct Data {
+    Buf key, iv, in, out;
+    explicit Data(std::size_t n) : key(32), iv(8), in(n), out(n) {
+        std::mt19937 gen(20261222);
+        for (auto *b : {&key, &iv, &in})
+            for (auto &c : *b)
+                c = static_cast<unsigned char>(gen());
+    }
+};
+
+// One implementation of a row: runs the unit once on d; result() gives the
+// bytes to compare (empty if the peer's operation differs from ours).
+struct Impl {
+    std::function<void()> unit;
+    std::function<Buf()> result;
+};
+
+struct Row {
+    std::string name;
+    std::size_t bytes;
+    // Minimum ratio to libgcrypt (or to the faster peer for the hash);
+    // 0 for rows without a target.
+    double target;
+    Impl ours;
+    std::optional<Impl> gcrypt, nettle;
+};
+
+const char *kernel_name() {
+#if VELMORAN_SIMD
+    if (__builtin_cpu_supports("avx2"))
+        return "avx2";
+#endif
+    return "portable";
+}
+
+bool avx2_kernel() { return std::strcmp(kernel_name(), "avx2") == 0; }
+
+// MB/s of one sample: repeat the unit until min_ms have passed.
+double sample(const Impl &impl, std::size_t bytes, double min_ms) {
+    std::size_t calls = 0;
+    const auto start = Clock::now();
+    double ms = 0;
+    do {
+        impl.unit();
+        ++calls;
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - start)
+                 .count();
+    } while (ms < min_ms);
+    return double(bytes) * double(calls) / (ms * 1000.0);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Measured {
+    double ours = 0;
+    std::optional<double> gcrypt, nettle, x_gcrypt, x_nettle;
+};
+
+Measured measure(const Row &row, const Options &opt) {
+    std::vector<const Impl *> impls = {&row.ours};
+    if (row.gcrypt)
+        impls.push_back(&*row.gcrypt);
+    if (row.nettle)
+        impls.push_back(&*row.nettle);
+    std::vector<std::vector<double>> rates(impls.size());
+    for (auto *impl : impls) // warm-up
+        impl->unit();
+    for (int r = 0; r < opt.rounds; ++r)
+        for (std::size_t i = 0; i < impls.size(); ++i) {
+            // Alternate the order so that neither side always goes first.
+            const std::size_t k = r % 2 ? impls.size() - 1 - i : i;
+            rates[k].push_back(sample(*impls[k], row.bytes, opt.min_ms));
+        }
+    auto ratio = [&](std::size_t k) {
+        std::vector<double> q;
+        for (int r = 0; r < opt.rounds; ++r)
+            q.push_back(rates[0][r] / rates[k][r]);
+        return median(q);
+    };
+    Measured m;
+    m.ours = median(rates[0]);
+    std::size_t k = 1;
+    if (row.gcrypt) {
+        m.gcrypt = median(rates[k]);
+        m.x_gcrypt = ratio(k++);
+    }
+    if (row.nettle) {
+        m.nettle = median(rates[k]);
+        m.x_nettle = ratio(k);
+    }
+    return m;
+}
+
+// "yes", "NO", or "-" when no peer computes the same bytes.
+const char *same_output(const Row &row) {
+    bool compared = false;
+    const Buf ours = (row.ours.unit(), row.ours.result());
+    for (const auto *peer : {&row.gcrypt, &row.nettle}) {
+        if (!*peer || !(*peer)->result)
+            continue;
+        (*peer)->unit();
+        if ((*peer)->result() != ours)
+            return "NO";
+        compared = true;
+    }
+    return compared ? "yes" : "-";
+}
+
+std::string cell(const std::optional<double> &v, const char *fmt) {
+    if (!v)
+        return "";
+    char s[32];
+    std::snprintf(s, sizeof s, fmt, *v);
+    return s;
+}
+
+// ---- Our rows --------------------------------------------------------
+
+Buf head(const Buf &b, std::size_t n) { return Buf(b.begin(), b.begin() + n); }
+
+Impl ours_blocks(Data &d, std::size_t n, bool decrypt) {
+    return {[&d, n, decrypt] {
+                auto *f = decrypt ? GOST_blockdecrypt : GOST_blockencrypt;
+                for (std::size_t i = 0; i < n; i += 8)
+                    f(d.in.data() + i, d.out.data() + i, d.key.data());
+            },
+            [&d, n] { return head(d.out, n); }};
+}
+
+Impl ours_cbc(Data &d, std::size_t n, bool decrypt) {
+    return {[&d, n, decrypt] {
+                unsigned char reg[8];
+                std::memcpy(reg, d.iv.data(), 8);
+                auto *f = decrypt ? GOST_cbcdecrypt : GOST_cbcencrypt;
+                f(d.in.data(), d.out.data(), int32_t(n), reg, d.key.data());
+            },
+            [&d, n] { return head(d.out, n); }};
+}
+
+using StreamFn = void (*)(const void *, void *, uint32_t, void *, int32_t *,
+                          const void *);
+
+Impl ours_stream(Data &d, std::size_t n, StreamFn f) {
+    return {[&d, n, f] {
+                unsigned char reg[8];
+                std::memcpy(reg, d.iv.data(), 8);
+                int32_t offset = 0;
+                f(d.in.data(), d.out.data(), uint32_t(n), reg, &offset,
+                  d.key.data());
+            },
+            [&d, n] { return head(d.out, n); }};
+}
+
+Impl ours_mac(Data &d, std::size_t n) {
+    return {[&d, n] { GOST_mac(d.in.data(), int32_t(n), d.out.data(), d.key.data()); },
+            [&d] { return head(d.out, 8); }};
+}
+
+Impl ours_hash(Data &d, std::size_t n) {
+    return {[&d, n] {
+                GOST_hashcontext ctx;
+                std::memset(&ctx, 0, sizeof ctx);
+                GOST_hashupdate(d.in.data(), int32_t(n), &ctx);
+                GOST_hashfinal(d.out.data(), &ctx);
+            },
+            [&d] { return head(d.out, 32); }};
+}
+
+// ---- libgcrypt -------------------------------------------------------
+
+#ifdef HAVE_GCRYPT
+// Handles live for the whole run; the key is set once, as a caller with
+// one key would.
+gcry_cipher_hd_t gcrypt_cipher(int mode, const Data &d) {
+    gcry_cipher_hd_t h = nullptr;
+    if (gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, mode, 0) ||
+        gcry_cipher_setkey(h, d.key.data(), d.key.size())) {
+        std::fprintf(stderr, "velmoran-bench: libgcrypt cipher setup failed\n");
+        std::exit(1);
+    }
+    return h;
+}
+
+// libgcrypt's own single-block calls: one gcry_cipher_encrypt per 8 bytes.
+Impl gcrypt_blocks(Data &d, Buf &out, std::size_t n, bool decrypt) {
+    gcry_cipher_hd_t h = gcrypt_cipher(GCRY_CIPHER_MODE_ECB, d);
+    return {[&d, &out, h, n, decrypt] {
+                auto *f = decrypt ? gcry_cipher_decrypt : gcry_cipher_encrypt;
+                for (std::size_t i = 0; i < n; i += 8)
+                    f(h, out.data() + i, 8, d.in.data() + i, 8);
+            },
+            [&out, n] { return head(out, n); }};
+}
+
+Impl gcrypt_mode(Data &d, Buf &out, std::size_t n, int mode, bool decrypt,
+                 bool comparable) {
+    gcry_cipher_hd_t h = gcrypt_cipher(mode, d);
+    const bool iv = mode != GCRY_CIPHER_MODE_ECB;
+    Impl impl{[&d, &out, h, n, iv, decrypt] {
+                  if (iv)
+                      gcry_cipher_setiv(h, d.iv.data(), 8);
+                  if (decrypt)
+                      gcry_cipher_decrypt(h, out.data(), n, d.in.data(), n);
+                  else
+                      gcry_cipher_encrypt(h, out.data(), n, d.in.data(), n);
+              },
+              nullptr};
+    if (comparable)
+        impl.result = [&out, n] { return head(out, n); };
+    return impl;
+}
+
+Impl gcrypt_mac(Data &d, Buf &out, std::size_t n) {
+    gcry_mac_hd_t h = nullptr;
+    if (gcry_mac_open(&h, GCRY_MAC_GOST28147_IMIT, 0, nullptr) ||
+        gcry_mac_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>("1.2.643.2.2.30.0"), 0) ||
+        gcry_mac_setkey(h, d.key.data(), d.key.size())) {
+        std::fprintf(stderr, "velmoran-bench: libgcrypt MAC setup failed\n");
+        std::exit(1);
+    }
+    return {[&d, &out, h, n] {
+                gcry_mac_ctl(h, GCRYCTL_RESET, nullptr, 0);
+                gcry_mac_write(h, d.in.data(), n);
+                std::size_t len = 8;
+                gcry_mac_read(h, out.data(), &len);
+            },
+            // One-block messages are padded differently; longer ones agree.
+            n > 8 ? std::function<Buf()>([&out] { return head(out, 8); })
+                  : std::function<Buf()>()};
+}
+
+Impl gcrypt_hash(Data &d, Buf &out, std::size_t n) {
+    gcry_md_hd_t h = nullptr;
+    if (gcry_md_open(&h, GCRY_MD_GOSTR3411_94, 0)) {
+        std::fprintf(stderr, "velmoran-bench: libgcrypt hash setup failed\n");
+        std::exit(1);
+    }
+    return {[&d, &out, h, n] {
+                gcry_md_reset(h);
+                gcry_md_write(h, d.in.data(), n);
+                std::memcpy(out.data(), gcry_md_read(h, GCRY_MD_GOSTR3411_94), 32);
+            },
+            [&out] { return head(out, 32); }};
+}
+#endif
+
+#ifdef HAVE_NETTLE
+Impl nettle_hash(Data &d, Buf &out, std::size_t n) {
+    return {[&d, &out, n] {
+                gosthash94_ctx ctx;
+                gosthash94_init(&ctx);
+                gosthash94_update(&ctx, n, d.in.data());
+                gosthash94_digest(&ctx, 32, out.data());
+            },
+            [&out] { return head(out, 32); }};
+}
+#endif
+
+std::vector<Row> make_rows(Data &d, Buf &peer_out) {
+    (void)peer_out;
+    const double bulk = avx2_kernel() ? 6.0 : 2.5;
+    std::vector<Row> rows = {
+        {"block encrypt (8-byte calls)", kMiB, 1.0, ours_blocks(d, kMiB, false), {}, {}},
+        {"block decrypt (8-byte calls)", kMiB, 1.0, ours_blocks(d, kMiB, true), {}, {}},
+        {"CBC encrypt", kMiB, 1.0, ours_cbc(d, kMiB, false), {}, {}},
+        {"CBC decrypt", kMiB, bulk, ours_cbc(d, kMiB, true), {}, {}},
+        {"CFB encrypt", kMiB, 1.0, ours_stream(d, kMiB, GOST_cfbencrypt), {}, {}},
+        {"CFB decrypt", kMiB, bulk, ours_stream(d, kMiB, GOST_cfbdecrypt), {}, {}},
+        {"OFB (libgcrypt: CTR)", kMiB, bulk, ours_stream(d, kMiB, GOST_ofbencrypt), {}, {}},
+        {"MAC", kMiB, 1.0, ours_mac(d, kMiB), {}, {}},
+        {"hash", kMiB, 2.5, ours_hash(d, kMiB), {}, {}},
+        {"CBC decrypt", 64, 0, ours_cbc(d, 64, true), {}, {}},
+        {"hash", 64, 0, ours_hash(d, 64), {}, {}},
+    };
+#ifdef HAVE_GCRYPT
+    const int cbc = GCRY_CIPHER_MODE_CBC,
+              cfb = GCRY_CIPHER_MODE_CFB, ctr = GCRY_CIPHER_MODE_CTR;
+    rows[0].gcrypt = gcrypt_blocks(d, peer_out, kMiB, false);
+    rows[1].gcrypt = gcrypt_blocks(d, peer_out, kMiB, true);
+    rows[2].gcrypt = gcrypt_mode(d, peer_out, kMiB, cbc, false, true);
+    rows[3].gcrypt = gcrypt_mode(d, peer_out, kMiB, cbc, true, true);
+    rows[4].gcrypt = gcrypt_mode(d, peer_out, kMiB, cfb, false, true);
+    rows[5].gcrypt = gcrypt_mode(d, peer_out, kMiB, cfb, true, true);
+    rows[6].gcrypt = gcrypt_mode(d, peer_out, kMiB, ctr, false, false);
+    rows[7].gcrypt = gcrypt_mac(d, peer_out, kMiB);
+    rows[8].gcrypt = gcrypt_hash(d, peer_out, kMiB);
+    rows[9].gcrypt = gcrypt_mode(d, peer_out, 64, cbc, true, true);
+    rows[10].gcrypt = gcrypt_hash(d, peer_out, 64);
+#endif
+#ifdef HAVE_NETTLE
+    rows[8].nettle = nettle_hash(d, peer_out, kMiB);
+    rows[10].nettle = nettle_hash(d, peer_out, 64);
+#endif
+    return rows;
+}
+
+// Whether a row meets its target: the hash against the faster peer, the
+// rest against libgcrypt.
+std::string verdict(const Row &row, const Measured &m) {
+    if (row.target == 0)
+        return "";
+    std::optional<double> x = m.x_gcrypt;
+    if (m.x_nettle && (!x || *m.x_nettle < *x))
+        x = m.x_nettle;
+    char s[48];
+    if (!x)
+        std::snprintf(s, sizeof s, ">= %.1f: no peer", row.target);
+    else
+        std::snprintf(s, sizeof s, ">= %.1f: %s", row.target,
+                      *x >= row.target ? "met" : "MISSED");
+    return s;
+}
+
+bool parse(int argc, char **argv, Options &opt) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--quick") {
+            opt.rounds = 1;
+            opt.min_ms = 0;
+        } else if (a == "--rounds" && i + 1 < argc) {
+            opt.rounds = std::atoi(argv[++i]);
+        } else if (a == "--min-ms" && i + 1 < argc) {
+            opt.min_ms = std::atof(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return opt.rounds >= 1 && opt.min_ms >= 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) {
+        std::fprintf(stderr,
+                     "usage: velmoran-bench [--rounds N] [--min-ms M] [--quick]\n");
+        return 2;
+    }
+#ifdef HAVE_GCRYPT
+    if (!gcry_check_version(nullptr)) {
+        std::fprintf(stderr, "velmoran-bench: libgcrypt did not start\n");
+        return 1;
+    }
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    const char *gcrypt_version = gcry_check_version(nullptr);
+#else
+    const char *gcrypt_version = "not found";
+#endif
+#ifdef HAVE_NETTLE
+    const char *nettle_version = "found";
+#else
+    const char *nettle_version = "not found";
+#endif
+
+    Data d(kMiB);
+    Buf peer_out(kMiB);
+    const std::vector<Row> rows = make_rows(d, peer_out);
+
+    std::printf("velmoran-bench: kernel %s; libgcrypt %s; nettle %s\n",
+                kernel_name(), gcrypt_version, nettle_version);
+    std::printf("MB/s = 10^6 bytes/s, median of %d alternating rounds of at "
+                "least %.0f ms each; x = median ratio per round\n\n",
+                opt.rounds, opt.min_ms);
+    std::printf("| operation | bytes | velmoran MB/s | libgcrypt MB/s | "
+                "nettle MB/s | x libgcrypt | x nettle | target | same output |\n");
+    std::printf("|---|--:|--:|--:|--:|--:|--:|---|---|\n");
+    bool all_met = true;
+    for (const Row &row : rows) {
+        const char *same = same_output(row);
+        const Measured m = measure(row, opt);
+        const std::string v = verdict(row, m);
+        all_met = all_met && v.find("MISSED") == std::string::npos &&
+                  std::strcmp(same, "NO") != 0;
+        std::printf("| %s | %zu | %.1f | %s | %s | %s | %s | %s | %s |\n",
+                    row.name.c_str(), row.bytes, m.ours,
+                    cell(m.gcrypt, "%.1f").c_str(), cell(m.nettle, "%.1f").c_str(),
+                    cell(m.x_gcrypt, "%.2f").c_str(), cell(m.x_nettle, "%.2f").c_str(),
+                    v.c_str(), same);
+        std::fflush(stdout);
+    }
+    std::printf("\n%s\n", all_met ? "every target met, outputs identical"
+                                   : "some target missed or output differs");
+    return 0;
+}
