@@ -1,0 +1,159 @@
+// Every bulk kernel gives what the single-block path gives, for any block
+// count (whole AVX2 passes, short last passes, nothing), in place or not.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel.hpp"
+#include "test_util.hpp"
+
+namespace {
+
+using Buf = std::vector<unsigned char>;
+using velmoran::Key;
+using velmoran_test::Bytes;
+
+using BlocksFn = void (*)(const unsigned char *, unsigned char *, std::size_t,
+                          const Key &);
+
+struct Kernel {
+    const char *name;
+    BlocksFn encrypt, decrypt;
+    void (*four)(uint32_t (&)[4], uint32_t (&)[4], const Key (&)[4]);
+};
+
+std::vector<Kernel> kernels() {
+    std::vector<Kernel> k = {
+        {"portable", velmoran::portable::encrypt_blocks,
+         velmoran::portable::decrypt_blocks, velmoran::portable::encrypt_four},
+        {"dispatch", velmoran::encrypt_blocks, velmoran::decrypt_blocks,
+         velmoran::encrypt_four},
+    };
+#if VELMORAN_SIMD
+    if (velmoran::avx2::supported())
+        k.push_back({"avx2", velmoran::avx2::encrypt_blocks,
+                     velmoran::avx2::decrypt_blocks, velmoran::avx2::encrypt_four});
+#endif
+    return k;
+}
+
+Key key_of(const Buf &bytes) { return velmoran::load_key(bytes.data()); }
+
+// Block by block through the single-block path.
+Buf reference(const Buf &in, const Key &key, bool decrypt) {
+    Buf out(in.size());
+    for (std::size_t i = 0; i < in.size(); i += 8) {
+        if (decrypt)
+            velmoran::decrypt_block(in.data() + i, out.data() + i, key);
+        else
+            velmoran::encrypt_block(in.data() + i, out.data() + i, key);
+    }
+    return out;
+}
+
+// Counts around the AVX2 pass of 32 blocks and the portable group of 4.
+const std::size_t kCounts[] = {0, 1, 3, 4, 5, 7, 8, 31, 32, 33, 63, 64, 65, 100, 129};
+
+TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCount) {
+    Bytes rnd(400);
+    for (const Kernel &k : kernels())
+        for (std::size_t n : kCounts)
+            for (bool decrypt : {false, true}) {
+                const Key key = key_of(rnd(32));
+                const Buf in = rnd(8 * n);
+                const Buf want = reference(in, key, decrypt);
+                // Guard bytes after the output catch writes past n blocks.
+                Buf out(8 * n + 16, 0xa5);
+                (decrypt ? k.decrypt : k.encrypt)(in.data(), out.data(), n, key);
+                EXPECT_EQ(Buf(out.begin(), out.begin() + 8 * n), want)
+                    << k.name << " n=" << n << (decrypt ? " decrypt" : " encrypt");
+                EXPECT_EQ(Buf(out.begin() + 8 * n, out.end()), Buf(16, 0xa5))
+                    << k.name << " wrote past the end, n=" << n;
+                Buf inplace = in;
+                (decrypt ? k.decrypt : k.encrypt)(inplace.data(), inplace.data(), n, key);
+                EXPECT_EQ(inplace, want) << k.name << " in place, n=" << n;
+            }
+}
+
+TEST(Kernels, BlocksMatchAtRandomCountsAndUnalignedBuffers) {
+    Bytes rnd(401);
+    for (const Kernel &k : kernels())
+        for (int trial = 0; trial < 40; ++trial) {
+            const std::size_t n = rnd.below(300), shift = rnd.below(8);
+            const Key key = key_of(rnd(32));
+            Buf in = rnd(8 * n + shift);
+            const Buf body(in.begin() + shift, in.end());
+            Buf out(8 * n + 3);
+            k.encrypt(in.data() + shift, out.data() + 3, n, key);
+            EXPECT_EQ(Buf(out.begin() + 3, out.end()), reference(body, key, false))
+                << k.name << " n=" << n;
+            k.decrypt(in.data() + shift, out.data() + 3, n, key);
+            EXPECT_EQ(Buf(out.begin() + 3, out.end()), reference(body, key, true))
+                << k.name << " n=" << n;
+        }
+}
+
+// Keys with bytes near 0xff make every carry of the key addition happen.
+TEST(Kernels, KeyAdditionCarriesThroughEveryByte) {
+    Bytes rnd(402);
+    const uint32_t words[] = {0xffffffffu, 0x00ffffffu, 0xff00ffffu, 0x0000ff01u,
+                              0x01000000u, 0x7f7f7f7fu, 0x80808080u, 0x00000001u};
+    Buf key_bytes(32);
+    for (int i = 0; i < 8; ++i)
+        velmoran::store32(key_bytes.data() + 4 * i, words[i]);
+    const Key key = key_of(key_bytes);
+    // Data words all-ones and all-zeros, with random ones between.
+    Buf in = rnd(8 * 64);
+    for (std::size_t i = 0; i < 8 * 16; ++i)
+        in[i] = i < 64 ? 0xff : 0x00;
+    for (const Kernel &k : kernels())
+        for (bool decrypt : {false, true}) {
+            Buf out(in.size());
+            (decrypt ? k.decrypt : k.encrypt)(in.data(), out.data(), 64, key);
+            EXPECT_EQ(out, reference(in, key, decrypt)) << k.name;
+        }
+}
+
+TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
+    Bytes rnd(403);
+    for (const Kernel &k : kernels())
+        for (int trial = 0; trial < 50; ++trial) {
+            Key keys[4];
+            uint32_t a[4], b[4], want_a[4], want_b[4];
+            for (int j = 0; j < 4; ++j) {
+                keys[j] = key_of(rnd(32));
+                const Buf block = rnd(8);
+                a[j] = want_a[j] = velmoran::load32(block.data());
+                b[j] = want_b[j] = velmoran::load32(block.data() + 4);
+                velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
+            }
+            k.four(a, b, keys);
+            for (int j = 0; j < 4; ++j) {
+                EXPECT_EQ(a[j], want_a[j]) << k.name << " lane " << j;
+                EXPECT_EQ(b[j], want_b[j]) << k.name << " lane " << j;
+            }
+        }
+}
+
+TEST(Kernels, Avx2KernelIsUnderTestHere) {
+#if VELMORAN_SIMD
+    if (!velmoran::avx2::supported())
+        GTEST_SKIP() << "no AVX2 on this CPU: only the portable kernel is compared";
+    EXPECT_EQ(kernels().back().name, std::string("avx2"));
+#else
+    GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
+#endif
+}
+
+TEST(Kernels, NameIsTheKernelBulkCallsUse) {
+    const char *name = velmoran::bulk_kernel_name();
+#if VELMORAN_SIMD
+    EXPECT_STREQ(name, velmoran::avx2::supported() ? "avx2" : "portable");
+#else
+    EXPECT_STREQ(name, "portable");
+#endif
+}
+
+} // namespace
