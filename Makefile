@@ -86,6 +86,18 @@ check-fuzz: setup
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 	fuzz/run $(BUILD)-fuzz $(FUZZ_SECONDS)
 
+# The portable kernel alone: the library without its AVX2 kernels
+# (VELMORAN_SIMD=OFF) and the tests once more against it.
+CHECK_STEPS += check-portable
+.PHONY: check-portable
+
+check-portable: setup
+	cmake -S . -B $(BUILD)-portable -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DVELMORAN_WERROR=$(WERROR) -DVELMORAN_SIMD=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD)-portable -j $(JOBS)
+	ctest --test-dir $(BUILD)-portable --output-on-failure -j $(JOBS) \
+	    -LE memcheck
+
 # The Debian package velmoran_<version>_<arch>.deb, written into $(BUILD).
 package: build
 	cd $(BUILD) && cpack -G DEB
