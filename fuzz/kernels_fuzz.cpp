@@ -1,7 +1,10 @@
-// The bulk kernels against the single-block transform: for random keys and
-// block counts the portable kernel, the AVX2 kernel (on a CPU that has it)
-// and the dispatcher all give what encrypting or decrypting one block at a
-// time gives, in place or not, and decryption undoes encryption.
+// The kernels against the single-block transform. For random keys and
+// block counts the portable bulk kernel, the AVX2 one (on a CPU that has
+// it) and the dispatcher all give what encrypting or decrypting one block
+// at a time gives, in place or not, and decryption undoes encryption. The
+// hash step's four-block kernels, each block under its own key, give what
+// four single encryptions give.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -16,6 +19,26 @@ namespace {
 using Buf = std::vector<uint8_t>;
 using Kernel = void(const unsigned char *, unsigned char *, std::size_t,
                     const velmoran::Key &);
+
+using FourKernel = void(uint32_t (&)[4], uint32_t (&)[4],
+                        const velmoran::Key (&)[4]);
+
+struct FourKernelName {
+    const char *name;
+    FourKernel *encrypt;
+};
+
+std::vector<FourKernelName> four_kernels() {
+    std::vector<FourKernelName> list{
+        {"portable", velmoran::portable::encrypt_four},
+        {"dispatch", velmoran::encrypt_four},
+    };
+#if VELMORAN_SIMD
+    if (velmoran::avx2::supported())
+        list.push_back({"avx2", velmoran::avx2::encrypt_four});
+#endif
+    return list;
+}
 
 struct KernelPair {
     const char *name;
@@ -41,16 +64,46 @@ const std::vector<KernelPair> &all_kernels() {
     return list;
 }
 
+const std::vector<FourKernelName> &all_four_kernels() {
+    static const std::vector<FourKernelName> list = four_kernels();
+    return list;
+}
+
+void check_four(velmoran_fuzz::FuzzInput &input) {
+    velmoran::Key keys[4];
+    uint32_t a[4], b[4], want_a[4], want_b[4];
+    for (int j = 0; j < 4; ++j) {
+        const Buf raw = input.bytes(32), block = input.bytes(8);
+        keys[j] = velmoran::load_key(raw.data());
+        want_a[j] = velmoran::load32(block.data());
+        want_b[j] = velmoran::load32(block.data() + 4);
+    }
+    std::copy(want_a, want_a + 4, a);
+    std::copy(want_b, want_b + 4, b);
+    for (int j = 0; j < 4; ++j)
+        velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
+    for (const FourKernelName &k : all_four_kernels()) {
+        uint32_t x[4], y[4];
+        std::copy(a, a + 4, x);
+        std::copy(b, b + 4, y);
+        k.encrypt(x, y, keys);
+        FUZZ_CHECK(std::equal(x, x + 4, want_a) && std::equal(y, y + 4, want_b));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     for (const KernelPair &k : all_kernels())
-        std::fprintf(stderr, "kernel under test: %s\n", k.name);
+        std::fprintf(stderr, "bulk kernel under test: %s\n", k.name);
+    for (const FourKernelName &k : all_four_kernels())
+        std::fprintf(stderr, "four-block kernel under test: %s\n", k.name);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     velmoran_fuzz::FuzzInput input(bytes, size);
+    check_four(input);
     const Buf raw_key = input.bytes(32);
     const velmoran::Key key = velmoran::load_key(raw_key.data());
     const Buf data = input.rest();

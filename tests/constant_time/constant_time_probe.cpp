@@ -1,14 +1,18 @@
-// Runs a bulk kernel under valgrind memcheck with its key and data marked
+// Runs a kernel under valgrind memcheck with its key and data marked
 // undefined. Memcheck then reports every conditional jump and every memory
-// address that depends on them: a kernel free of such reports has no
-// branch and no table lookup indexed by a secret, the two ways a cipher
-// leaks through timing and the cache.
+// address that depends on them: code free of such reports has no branch
+// and no table lookup indexed by a secret, the two ways a cipher leaks
+// through timing and the cache.
 //
-//   constant_time_probe avx2      the AVX2 kernel (exit 77: no AVX2 here)
-//   constant_time_probe portable  the byte-table kernel, which must be seen
+//   constant_time_probe avx2      the AVX2 bulk kernel and the AVX2 kernel
+//                                 of the hash step's four encryptions
+//   constant_time_probe hash      GOST_hashupdate and GOST_hashfinal on a
+//                                 secret message, on a CPU with AVX2
+//   constant_time_probe portable  the byte-table kernels, which must be seen
 //
-// The kernel's results are checked against the single-block transform, so
-// the probe runs the real computation and not a shortcut.
+// Exit 77: no AVX2 kernel on this CPU or in this build. Every result is
+// checked against the table-based path computed beforehand on the same
+// values, so the probe runs the real computation and not a shortcut.
 #include <valgrind/memcheck.h>
 
 #include <cstdint>
@@ -19,50 +23,128 @@
 
 #include "gost_core.hpp"
 #include "kernel.hpp"
+#include "velmoran.h"
 
 namespace {
 
 using Kernel = void(const unsigned char *, unsigned char *, std::size_t,
                     const velmoran::Key &);
+using FourKernel = void(uint32_t (&)[4], uint32_t (&)[4],
+                        const velmoran::Key (&)[4]);
+
+template <typename T> void secret(T *p, std::size_t n) {
+    VALGRIND_MAKE_MEM_UNDEFINED(p, n * sizeof(T));
+}
+template <typename T> void public_result(T *p, std::size_t n) {
+    VALGRIND_MAKE_MEM_DEFINED(p, n * sizeof(T));
+}
+
+std::vector<unsigned char> random_bytes(std::mt19937 &gen, std::size_t n) {
+    std::vector<unsigned char> v(n);
+    for (auto &b : v)
+        b = static_cast<unsigned char>(gen());
+    return v;
+}
 
 // Block counts: a short pass, exactly one pass of 32, whole passes with a
 // short tail.
 constexpr std::size_t kCounts[] = {1, 7, 32, 33, 100};
 
-bool probe(Kernel *encrypt, Kernel *decrypt) {
+bool probe_bulk(Kernel *encrypt, Kernel *decrypt) {
     std::mt19937 gen(28147);
     bool ok = true;
     for (std::size_t n : kCounts) {
-        unsigned char raw_key[32];
-        std::vector<unsigned char> data(8 * n), enc(8 * n), dec(8 * n);
-        for (auto &b : raw_key)
-            b = static_cast<unsigned char>(gen());
-        for (auto &b : data)
-            b = static_cast<unsigned char>(gen());
-        std::vector<unsigned char> expected(8 * n);
-        const velmoran::Key clear_key = velmoran::load_key(raw_key);
+        std::vector<unsigned char> raw_key = random_bytes(gen, 32),
+                                   data = random_bytes(gen, 8 * n),
+                                   expected(8 * n), enc(8 * n), dec(8 * n);
+        const velmoran::Key clear_key = velmoran::load_key(raw_key.data());
         for (std::size_t at = 0; at < data.size(); at += 8)
             velmoran::encrypt_block(data.data() + at, expected.data() + at,
                                     clear_key);
 
-        // From here on key and data are secrets to memcheck.
-        VALGRIND_MAKE_MEM_UNDEFINED(raw_key, sizeof raw_key);
-        VALGRIND_MAKE_MEM_UNDEFINED(data.data(), data.size());
-        const velmoran::Key key = velmoran::load_key(raw_key);
+        secret(raw_key.data(), raw_key.size());
+        secret(data.data(), data.size());
+        const velmoran::Key key = velmoran::load_key(raw_key.data());
         encrypt(data.data(), enc.data(), n, key);
         decrypt(enc.data(), dec.data(), n, key);
 
-        // The results are what the kernel computed; declaring them defined
-        // lets them be compared without a report of their own.
-        VALGRIND_MAKE_MEM_DEFINED(enc.data(), enc.size());
-        VALGRIND_MAKE_MEM_DEFINED(dec.data(), dec.size());
-        VALGRIND_MAKE_MEM_DEFINED(data.data(), data.size());
+        public_result(enc.data(), enc.size());
+        public_result(dec.data(), dec.size());
+        public_result(data.data(), data.size());
         if (enc != expected || dec != data) {
             std::fprintf(stderr, "%zu blocks: wrong result\n", n);
             ok = false;
         }
     }
     return ok;
+}
+
+// Four blocks, each under its own key, as the hash step runs them.
+bool probe_four(FourKernel *encrypt_four) {
+    std::mt19937 gen(3411);
+    const auto word = [&gen] { return static_cast<uint32_t>(gen()); };
+    velmoran::Key keys[4];
+    uint32_t a[4], b[4], want_a[4], want_b[4];
+    for (int j = 0; j < 4; ++j) {
+        for (auto &w : keys[j].k)
+            w = word();
+        a[j] = want_a[j] = word();
+        b[j] = want_b[j] = word();
+        velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
+    }
+    secret(keys, 4);
+    secret(a, 4);
+    secret(b, 4);
+    encrypt_four(a, b, keys);
+    public_result(a, 4);
+    public_result(b, 4);
+    for (int j = 0; j < 4; ++j)
+        if (a[j] != want_a[j] || b[j] != want_b[j]) {
+            std::fprintf(stderr, "four-block lane %d: wrong result\n", j);
+            return false;
+        }
+    return true;
+}
+
+// The whole hash on a secret message: absorbing, the checksum, the length
+// and the step function, split over two updates.
+bool probe_hash() {
+    std::mt19937 gen(1994);
+    bool ok = true;
+    for (std::size_t n : {1u, 31u, 32u, 33u, 64u, 100u, 1000u}) {
+        std::vector<unsigned char> message = random_bytes(gen, n),
+                                   expected(32), digest(32);
+        GOST_hashcontext clear{};
+        GOST_hashupdate(message.data(), static_cast<int32_t>(n), &clear);
+        GOST_hashfinal(expected.data(), &clear);
+
+        secret(message.data(), message.size());
+        GOST_hashcontext ctx{};
+        const auto half = static_cast<int32_t>(n / 2);
+        GOST_hashupdate(message.data(), half, &ctx);
+        GOST_hashupdate(message.data() + half, static_cast<int32_t>(n) - half,
+                        &ctx);
+        GOST_hashfinal(digest.data(), &ctx);
+        public_result(digest.data(), digest.size());
+        if (digest != expected) {
+            std::fprintf(stderr, "%zu-byte message: wrong digest\n", n);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+int verdict(bool ok) { return ok ? 0 : 1; }
+
+bool have_avx2() {
+#if VELMORAN_SIMD
+    if (velmoran::avx2::supported())
+        return true;
+    std::printf("this CPU has no AVX2\n");
+#else
+    std::printf("built without the AVX2 kernels (VELMORAN_SIMD=OFF)\n");
+#endif
+    return false;
 }
 
 } // namespace
@@ -73,24 +155,22 @@ int main(int argc, char **argv) {
         return 2;
     }
     const char *which = argc > 1 ? argv[1] : "";
-    if (std::strcmp(which, "portable") == 0)
-        return probe(velmoran::portable::encrypt_blocks,
-                     velmoran::portable::decrypt_blocks)
-                   ? 0
-                   : 1;
-    if (std::strcmp(which, "avx2") == 0) {
-#if VELMORAN_SIMD
-        if (velmoran::avx2::supported())
-            return probe(velmoran::avx2::encrypt_blocks,
-                         velmoran::avx2::decrypt_blocks)
-                       ? 0
-                       : 1;
-        std::printf("this CPU has no AVX2\n");
-#else
-        std::printf("built without the AVX2 kernel (VELMORAN_SIMD=OFF)\n");
-#endif
-        return 77;
+    if (std::strcmp(which, "portable") == 0) {
+        const bool bulk = probe_bulk(velmoran::portable::encrypt_blocks,
+                                     velmoran::portable::decrypt_blocks);
+        return verdict(probe_four(velmoran::portable::encrypt_four) && bulk);
     }
-    std::fprintf(stderr, "usage: %s avx2|portable\n", argv[0]);
+    if (std::strcmp(which, "avx2") == 0 || std::strcmp(which, "hash") == 0) {
+        if (!have_avx2())
+            return 77;
+#if VELMORAN_SIMD
+        if (std::strcmp(which, "hash") == 0)
+            return verdict(probe_hash());
+        const bool bulk = probe_bulk(velmoran::avx2::encrypt_blocks,
+                                     velmoran::avx2::decrypt_blocks);
+        return verdict(probe_four(velmoran::avx2::encrypt_four) && bulk);
+#endif
+    }
+    std::fprintf(stderr, "usage: %s avx2|hash|portable\n", argv[0]);
     return 2;
 }
