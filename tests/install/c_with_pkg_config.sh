@@ -15,7 +15,9 @@ for text in "" abc "message digest"; do
     want=$(printf %s "$text" | "$rhash" --gost94 - | cut -c1-64)
     [ "$got" = "$want" ] || { echo "FAIL: '$text': $got, not $want" >&2; exit 1; }
 done
-# The program runs on the installed copy, not on the build tree's.
+# The program runs on the installed copy, not on the build tree's. grep
+# reads all of ldd's output: with -q it could stop early, and ldd's SIGPIPE
+# would fail the pipeline under pipefail.
 LD_LIBRARY_PATH=$prefix/$libdir ldd "$work/hash_abc" |
-    grep -q "libvelmoran.so.1 => $prefix/$libdir/libvelmoran.so.1"
+    grep "libvelmoran.so.1 => $prefix/$libdir/libvelmoran.so.1" >/dev/null
 echo "pkg-config C program: ok"
