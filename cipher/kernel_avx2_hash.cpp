@@ -4,9 +4,9 @@
 // Four blocks are too few to fill the byte-sliced bulk kernel, and as
 // scalar code they run out of instruction slots; here the four rounds side
 // by side cost one chain of vector operations. Each of the eight 4-bit
-// S-boxes is a vpshufb lookup into its stored row, with index bit 7 set in
-// the bytes that row does not serve so that vpshufb writes zero there. No
-// memory is indexed by key or data.
+// S-boxes is a vpshufb lookup into its stored row over all bytes; constant
+// byte blends then keep, in each byte, the lookups of that byte's own two
+// rows. No memory is indexed by key or data.
 //
 // As in the bulk kernel, only intrinsics and this file's own functions are
 // used, so no inline function shared with other files is built with -mavx2.
@@ -22,7 +22,6 @@ using V = __m128i;
 
 struct NibbleTables {
     V low[4], high[4]; // byte m: S(2m+1) for its low nibble, S(2m+2) << 4
-    V others[4];       // 0x80 in every byte of a word except byte m
 };
 
 NibbleTables derive_tables() {
@@ -33,7 +32,6 @@ NibbleTables derive_tables() {
         t.low[m] = _mm_loadu_si128(reinterpret_cast<const V *>(sbox_rows[7 - 2 * m]));
         t.high[m] = _mm_slli_epi16(
             _mm_loadu_si128(reinterpret_cast<const V *>(sbox_rows[6 - 2 * m])), 4);
-        t.others[m] = _mm_set1_epi32(static_cast<int>(0x80808080u & ~(0xffu << (8 * m))));
     }
     return t;
 }
@@ -44,13 +42,19 @@ inline V half_round(V a, V b, V k, const NibbleTables &t) {
     const V x = _mm_add_epi32(a, k);
     const V lo = _mm_and_si128(x, nibble);
     const V hi = _mm_and_si128(_mm_srli_epi32(x, 4), nibble);
+    // part[m] is right in byte m of each word and ignored elsewhere.
     V part[4];
+#pragma GCC unroll 4
     for (int m = 0; m < 4; ++m)
-        part[m] = _mm_or_si128(
-            _mm_shuffle_epi8(t.low[m], _mm_or_si128(lo, t.others[m])),
-            _mm_shuffle_epi8(t.high[m], _mm_or_si128(hi, t.others[m])));
-    const V y = _mm_or_si128(_mm_or_si128(part[0], part[1]),
-                             _mm_or_si128(part[2], part[3]));
+        part[m] = _mm_or_si128(_mm_shuffle_epi8(t.low[m], lo),
+                               _mm_shuffle_epi8(t.high[m], hi));
+    // Blends take the second operand where the mask byte's top bit is set:
+    // byte 1 from part 1, byte 3 from part 3, then bytes 2-3 from that.
+    const V byte1 = _mm_set1_epi32(0x0000ff00);
+    const V byte3 = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const V bytes23 = _mm_set1_epi32(static_cast<int>(0xffff0000u));
+    const V y = _mm_blendv_epi8(_mm_blendv_epi8(part[0], part[1], byte1),
+                                _mm_blendv_epi8(part[2], part[3], byte3), bytes23);
     const V rotated = _mm_or_si128(_mm_slli_epi32(y, 11), _mm_srli_epi32(y, 21));
     return _mm_xor_si128(b, rotated);
 }
