@@ -63,11 +63,19 @@ inline V half_round(V a, V b, V k, const NibbleTables &t) {
 
 void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
     const NibbleTables t = derive_tables();
-    // Key word i of the four keys, one per lane.
+    // Key word i of the four keys, one per lane: two 4x4 transposes.
     V k[8];
-    for (int i = 0; i < 8; ++i)
-        k[i] = _mm_setr_epi32(static_cast<int>(keys[0].k[i]), static_cast<int>(keys[1].k[i]),
-                              static_cast<int>(keys[2].k[i]), static_cast<int>(keys[3].k[i]));
+    for (int h = 0; h < 2; ++h) {
+        V row[4];
+        for (int j = 0; j < 4; ++j)
+            row[j] = _mm_loadu_si128(reinterpret_cast<const V *>(keys[j].k + 4 * h));
+        const V t0 = _mm_unpacklo_epi32(row[0], row[1]), t1 = _mm_unpacklo_epi32(row[2], row[3]);
+        const V t2 = _mm_unpackhi_epi32(row[0], row[1]), t3 = _mm_unpackhi_epi32(row[2], row[3]);
+        k[4 * h] = _mm_unpacklo_epi64(t0, t1);
+        k[4 * h + 1] = _mm_unpackhi_epi64(t0, t1);
+        k[4 * h + 2] = _mm_unpacklo_epi64(t2, t3);
+        k[4 * h + 3] = _mm_unpackhi_epi64(t2, t3);
+    }
     V va = _mm_loadu_si128(reinterpret_cast<const V *>(a));
     V vb = _mm_loadu_si128(reinterpret_cast<const V *>(b));
     for (int pass = 0; pass < 3; ++pass)
