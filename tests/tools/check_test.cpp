@@ -21,14 +21,14 @@ enum class Kind {
     Literal,  // the text as given
 };
 
-struct LineSpec {
+struct LineRecipe {
     Kind kind;
     std::string text; // the file name, or the literal line
 };
 
 struct Scenario {
     const char *title;
-    std::vector<LineSpec> lines;
+    std::vector<LineRecipe> lines;
     std::vector<const char *> option_sets;
 };
 
@@ -37,15 +37,15 @@ const std::vector<std::string> kFiles = {
 };
 
 std::string make_line(const std::string &tool, const ScratchDir &dir,
-                      const LineSpec &spec) {
-    if (spec.kind == Kind::Literal)
-        return spec.text + "\n";
+                      const LineRecipe &recipe) {
+    if (recipe.kind == Kind::Literal)
+        return recipe.text + "\n";
     const Output made =
-        run(dir, tool + (spec.kind == Kind::Tag ? " --tag " : " ") +
-                     quoted(spec.text));
+        run(dir, tool + (recipe.kind == Kind::Tag ? " --tag " : " ") +
+                     quoted(recipe.text));
     std::string line = made.out;
     const std::size_t digest_at = line.front() == '\\' ? 1 : 0;
-    switch (spec.kind) {
+    switch (recipe.kind) {
     case Kind::Star:
         line.replace(line.find("  "), 2, " *");
         break;
@@ -88,8 +88,8 @@ void check_scenario(const Scenario &scenario) {
     for (const char *tool : {"gost94sum", "sha256sum"}) {
         const std::string program = tool[0] == 'g' ? kGost94sum : kSha256sum;
         std::string list;
-        for (const LineSpec &spec : scenario.lines)
-            list += make_line(program, dir, spec);
+        for (const LineRecipe &recipe : scenario.lines)
+            list += make_line(program, dir, recipe);
         write_file(dir / (std::string(tool) + ".list"), list);
     }
     write_file(dir / "changed", "contents changed");
