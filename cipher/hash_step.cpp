@@ -38,7 +38,7 @@ inline Parts shift_parts(const Parts &p) {
 // P: key byte r + 4c is input byte 8r + c (r 0..3, c 0..7), so key word c
 // gathers byte c of each part: a 4x8 byte transpose, done as two rounds of
 // masked swaps (bytes within pairs of parts, then 16-bit units).
-inline Key transpose(const Parts &p) {
+inline void transpose(const Parts &p, Key &out) {
     uint64_t r0 = p.y[0], r1 = p.y[1], r2 = p.y[2], r3 = p.y[3];
     constexpr uint64_t kBytes = 0x00ff00ff00ff00ffu, kUnits = 0x0000ffff0000ffffu;
     uint64_t t = ((r0 >> 8) ^ r1) & kBytes;
@@ -54,13 +54,12 @@ inline Key transpose(const Parts &p) {
     r3 ^= t;
     r1 ^= t << 16;
     // r_c now holds key word c in its low half and word c + 4 in its high.
+    // Written in place word by word, as encrypt_four reads it.
     const uint64_t cols[4] = {r0, r1, r2, r3};
-    Key out;
     for (int c = 0; c < 4; ++c) {
         out.k[c] = static_cast<uint32_t>(cols[c]);
         out.k[c + 4] = static_cast<uint32_t>(cols[c] >> 32);
     }
-    return out;
 }
 
 constexpr HalfMap kPsi12 = psi_power(12), kPsi1 = psi_power(1),
@@ -71,13 +70,13 @@ constexpr HalfMap kPsi12 = psi_power(12), kPsi1 = psi_power(1),
 void hash_step(uint32_t h[8], const uint32_t m[8]) {
     Parts u = to_parts(h), v = to_parts(m);
     Key keys[4];
-    keys[0] = transpose(u ^ v);
+    transpose(u ^ v, keys[0]);
     for (int j = 1; j < 4; ++j) {
         u = shift_parts(u);
         if (j == 2)
             u = u ^ C3;
         v = shift_parts(shift_parts(v));
-        keys[j] = transpose(u ^ v);
+        transpose(u ^ v, keys[j]);
     }
 
     // The four encryptions are independent: one kernel call runs them side

@@ -63,21 +63,17 @@ inline V half_round(V a, V b, V k, const NibbleTables &t) {
 
 void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
     const NibbleTables t = derive_tables();
-    // Key word i of the four keys, one per lane: two 4x4 transposes.
+    // The caller has just written keys, a and b word by word, so they are
+    // read word by word: a wide load over several narrow stores that are
+    // still in flight cannot be forwarded from them.
     V k[8];
-    for (int h = 0; h < 2; ++h) {
-        V row[4];
-        for (int j = 0; j < 4; ++j)
-            row[j] = _mm_loadu_si128(reinterpret_cast<const V *>(keys[j].k + 4 * h));
-        const V t0 = _mm_unpacklo_epi32(row[0], row[1]), t1 = _mm_unpacklo_epi32(row[2], row[3]);
-        const V t2 = _mm_unpackhi_epi32(row[0], row[1]), t3 = _mm_unpackhi_epi32(row[2], row[3]);
-        k[4 * h] = _mm_unpacklo_epi64(t0, t1);
-        k[4 * h + 1] = _mm_unpackhi_epi64(t0, t1);
-        k[4 * h + 2] = _mm_unpacklo_epi64(t2, t3);
-        k[4 * h + 3] = _mm_unpackhi_epi64(t2, t3);
-    }
-    V va = _mm_loadu_si128(reinterpret_cast<const V *>(a));
-    V vb = _mm_loadu_si128(reinterpret_cast<const V *>(b));
+    for (int i = 0; i < 8; ++i)
+        k[i] = _mm_setr_epi32(static_cast<int>(keys[0].k[i]), static_cast<int>(keys[1].k[i]),
+                              static_cast<int>(keys[2].k[i]), static_cast<int>(keys[3].k[i]));
+    V va = _mm_setr_epi32(static_cast<int>(a[0]), static_cast<int>(a[1]),
+                          static_cast<int>(a[2]), static_cast<int>(a[3]));
+    V vb = _mm_setr_epi32(static_cast<int>(b[0]), static_cast<int>(b[1]),
+                          static_cast<int>(b[2]), static_cast<int>(b[3]));
     for (int pass = 0; pass < 3; ++pass)
         for (int i = 0; i < 8; i += 2) {
             vb = half_round(va, vb, k[i], t);
