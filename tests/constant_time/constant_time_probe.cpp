@@ -160,12 +160,12 @@ int main(int argc, char **argv) {
                                      velmoran::portable::decrypt_blocks);
         return verdict(probe_four(velmoran::portable::encrypt_four) && bulk);
     }
-    if (std::strcmp(which, "avx2") == 0 || std::strcmp(which, "hash") == 0) {
+    if (std::strcmp(which, "hash") == 0)
+        return have_avx2() ? verdict(probe_hash()) : 77;
+    if (std::strcmp(which, "avx2") == 0) {
         if (!have_avx2())
             return 77;
 #if VELMORAN_SIMD
-        if (std::strcmp(which, "hash") == 0)
-            return verdict(probe_hash());
         const bool bulk = probe_bulk(velmoran::avx2::encrypt_blocks,
                                      velmoran::avx2::decrypt_blocks);
         return verdict(probe_four(velmoran::avx2::encrypt_four) && bulk);
