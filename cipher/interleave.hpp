@@ -30,8 +30,10 @@ inline void crypt_lanes(uint32_t (&a)[N], uint32_t (&b)[N], KeyOf key_of) {
     for (int r = 0; r < 32; r += 2) {
         const int k0 = key_word_of_round<Decrypt>(r);
         const int k1 = key_word_of_round<Decrypt>(r + 1);
+#pragma GCC unroll 8
         for (int j = 0; j < N; ++j)
             y[j] = round_into(y[j], x[j] + key_of(j).k[k0]);
+#pragma GCC unroll 8
         for (int j = 0; j < N; ++j)
             x[j] = round_into(x[j], y[j] + key_of(j).k[k1]);
     }
