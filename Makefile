@@ -86,6 +86,13 @@ check-fuzz: setup
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 	fuzz/run $(BUILD)-fuzz $(FUZZ_SECONDS)
 
+# `make clean` removes the sanitizer and fuzzing builds too (findings in
+# fuzz/artifacts/ stay).
+clean: clean-checks
+.PHONY: clean-checks
+clean-checks:
+	rm -rf $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz
+
 # The portable kernel alone: the library without its AVX2 kernels
 # (VELMORAN_SIMD=OFF) and the tests once more against it.
 CHECK_STEPS += check-portable
