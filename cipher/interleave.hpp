@@ -7,16 +7,13 @@
 
 namespace velmoran {
 
-// Key word used by round r (0..31): K0..K7 three times then K7..K0 to
-// encrypt; K0..K7 then K7..K0 three times to decrypt.
-template <bool Decrypt> constexpr int key_word_of_round(int r) {
-    if (Decrypt)
-        return r < 8 ? r : 7 - (r & 7);
-    return r < 24 ? (r & 7) : 7 - (r & 7);
-}
-
 // Lane j runs under key_of(j); on return lane j's output block is
-// (b[j], a[j]), as for encrypt_words.
+// (b[j], a[j]), as for encrypt_words. Rounds take K0..K7 three times then
+// K7..K0 to encrypt, K0..K7 then K7..K0 three times to decrypt.
+//
+// Only the lanes are unrolled, not the rounds: all 32 rounds of four lanes
+// unrolled came to some 15 KB of code, more than the decoded-op cache
+// holds, and ran at two thirds of the speed of the rolled loop.
 template <int N, bool Decrypt, typename KeyOf>
 inline void crypt_lanes(uint32_t (&a)[N], uint32_t (&b)[N], KeyOf key_of) {
     // Work on local copies: stores to a or b could alias the key, which
@@ -26,17 +23,21 @@ inline void crypt_lanes(uint32_t (&a)[N], uint32_t (&b)[N], KeyOf key_of) {
         x[j] = a[j];
         y[j] = b[j];
     }
-#pragma GCC unroll 32
-    for (int r = 0; r < 32; r += 2) {
-        const int k0 = key_word_of_round<Decrypt>(r);
-        const int k1 = key_word_of_round<Decrypt>(r + 1);
+    const auto two_rounds = [&](int k0, int k1) {
 #pragma GCC unroll 8
         for (int j = 0; j < N; ++j)
             y[j] = round_into(y[j], x[j] + key_of(j).k[k0]);
 #pragma GCC unroll 8
         for (int j = 0; j < N; ++j)
             x[j] = round_into(x[j], y[j] + key_of(j).k[k1]);
-    }
+    };
+    const int forward_passes = Decrypt ? 1 : 3;
+    for (int pass = 0; pass < forward_passes; ++pass)
+        for (int i = 0; i < 8; i += 2)
+            two_rounds(i, i + 1);
+    for (int pass = forward_passes; pass < 4; ++pass)
+        for (int i = 7; i > 0; i -= 2)
+            two_rounds(i, i - 1);
     for (int j = 0; j < N; ++j) {
         a[j] = x[j];
         b[j] = y[j];
