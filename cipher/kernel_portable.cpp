@@ -9,27 +9,36 @@ namespace {
 
 constexpr int kLanes = 4;
 
+// Up to N blocks side by side.
+template <int N, bool Decrypt>
+void crypt_group(const unsigned char *in, unsigned char *out, const Key &key) {
+    uint32_t a[N], b[N];
+    for (int j = 0; j < N; ++j) {
+        a[j] = load32(in + 8 * j);
+        b[j] = load32(in + 8 * j + 4);
+    }
+    crypt_lanes<N, Decrypt>(a, b, [&key](int) -> const Key & { return key; });
+    for (int j = 0; j < N; ++j) {
+        store32(out + 8 * j, b[j]);
+        store32(out + 8 * j + 4, a[j]);
+    }
+}
+
 template <bool Decrypt>
 void crypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
                   const Key &key) {
-    const auto same_key = [&key](int) -> const Key & { return key; };
-    for (; n >= kLanes; n -= kLanes, in += 8 * kLanes, out += 8 * kLanes) {
-        uint32_t a[kLanes], b[kLanes];
-        for (int j = 0; j < kLanes; ++j) {
-            a[j] = load32(in + 8 * j);
-            b[j] = load32(in + 8 * j + 4);
-        }
-        crypt_lanes<kLanes, Decrypt>(a, b, same_key);
-        for (int j = 0; j < kLanes; ++j) {
-            store32(out + 8 * j, b[j]);
-            store32(out + 8 * j + 4, a[j]);
-        }
-    }
-    for (; n > 0; --n, in += 8, out += 8) {
-        uint32_t a[1] = {load32(in)}, b[1] = {load32(in + 4)};
-        crypt_lanes<1, Decrypt>(a, b, same_key);
-        store32(out, b[0]);
-        store32(out + 4, a[0]);
+    for (; n >= kLanes; n -= kLanes, in += 8 * kLanes, out += 8 * kLanes)
+        crypt_group<kLanes, Decrypt>(in, out, key);
+    // The last one to three blocks, also side by side.
+    switch (n) {
+    case 3:
+        return crypt_group<3, Decrypt>(in, out, key);
+    case 2:
+        return crypt_group<2, Decrypt>(in, out, key);
+    case 1:
+        return crypt_group<1, Decrypt>(in, out, key);
+    default:
+        return;
     }
 }
 
