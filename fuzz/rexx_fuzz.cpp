@@ -232,10 +232,15 @@ void run_direct(const Call &call) {
                    result.strlength == before.strlength);
     } else {
         check_result_length(call, result.strlength);
-        if (result.strptr == before.strptr)
+        if (result.strptr == before.strptr) {
             FUZZ_CHECK(result.strlength <= before.strlength);
-        else if (result.strptr != nullptr)
+        } else {
+            // Grown storage: the result fits what was asked for.
+            const auto grown = direct.live.find(result.strptr);
+            FUZZ_CHECK(grown != direct.live.end() &&
+                       result.strlength <= grown->second);
             direct_release(result.strptr);
+        }
     }
     std::free(before.strptr);
 }
