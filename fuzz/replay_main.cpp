@@ -48,6 +48,6 @@ int main(int argc, char **argv) {
             ++runs;
         }
     }
-    std::printf("%d inputs replayed\n", runs);
+    std::fprintf(stderr, "%d inputs replayed\n", runs);
     return failures != 0 || runs == 0 ? 1 : 0;
 }
