@@ -22,7 +22,7 @@ struct CorpusFile {
     std::size_t size;
 };
 
-// Sizes at the block edges and past the 256 KiB read chunk; names with
+// Sizes at the block edges and past the 64 KiB read chunk; names with
 // spaces, a leading dash and a leading space.
 const std::vector<CorpusFile> kCorpus = {
     {"empty", 0},
@@ -34,7 +34,7 @@ const std::vector<CorpusFile> kCorpus = {
     {"  leading spaces", 65},
     {"-dash", 100},
     {"star*and(paren) = x", 7},
-    {"chunk edge", 256 * 1024},
+    {"chunk edge", 64 * 1024},
     {"large file.bin", 6 * 1024 * 1024 + 13},
 };
 

@@ -10,8 +10,10 @@
 namespace gost94sum {
 namespace {
 
-// Large enough that reading costs little beside hashing; one per thread.
-constexpr std::size_t kChunkSize = 256 * 1024;
+// Large enough that reading costs little beside hashing, small enough to
+// stay in the core's cache beside the tables; one per thread. (64 KiB ran
+// about 7% faster than 256 KiB on one large file.)
+constexpr std::size_t kChunkSize = 64 * 1024;
 
 class Hashing {
   public:
