@@ -22,7 +22,7 @@ void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
 // Name of the kernel that bulk calls use on this CPU: "avx2" or "portable".
 const char *bulk_kernel_name();
 
-// Four blocks interleaved with the byte tables.
+// Six blocks interleaved with the byte tables.
 namespace portable {
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);

@@ -1,4 +1,5 @@
-// Portable kernel: blocks four at a time through the byte tables.
+// Portable kernel: blocks six at a time through the byte tables (four
+// lanes left spare issue slots; eight measured no faster than six).
 // The tables are indexed by key and data, as every table-driven GOST is.
 #include "interleave.hpp"
 #include "kernel.hpp"
@@ -7,7 +8,7 @@ namespace velmoran::portable {
 
 namespace {
 
-constexpr int kLanes = 4;
+constexpr int kLanes = 6;
 
 // Up to N blocks side by side.
 template <int N, bool Decrypt>
@@ -29,7 +30,13 @@ void crypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
                   const Key &key) {
     for (; n >= kLanes; n -= kLanes, in += 8 * kLanes, out += 8 * kLanes)
         crypt_group<kLanes, Decrypt>(in, out, key);
-    // The last one to three blocks, also side by side.
+    // The last blocks, also side by side: four, then one to three.
+    if (kLanes > 4 && n >= 4) {
+        crypt_group<4, Decrypt>(in, out, key);
+        in += 32;
+        out += 32;
+        n -= 4;
+    }
     switch (n) {
     case 3:
         return crypt_group<3, Decrypt>(in, out, key);
