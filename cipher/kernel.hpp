@@ -22,7 +22,8 @@ void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
 // Name of the kernel that bulk calls use on this CPU: "avx2" or "portable".
 const char *bulk_kernel_name();
 
-// Six blocks interleaved with the byte tables.
+// Groups of 64 blocks bit-sliced, the rest six at a time through the byte
+// tables.
 namespace portable {
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);

@@ -1,6 +1,8 @@
-// Portable kernel: blocks six at a time through the byte tables (four
-// lanes left spare issue slots; eight measured no faster than six).
-// The tables are indexed by key and data, as every table-driven GOST is.
+// Portable kernel: whole groups of 64 blocks bit-sliced, the rest six at a
+// time through the byte tables (four lanes left spare issue slots; eight
+// measured no faster than six). The tables are indexed by key and data, as
+// every table-driven GOST is; the bit-sliced path indexes nothing.
+#include "bitsliced.hpp"
 #include "interleave.hpp"
 #include "kernel.hpp"
 
@@ -8,7 +10,7 @@ namespace velmoran::portable {
 
 namespace {
 
-constexpr int kLanes = 6;
+constexpr int kLanes = 7;
 
 // Up to N blocks side by side.
 template <int N, bool Decrypt>
@@ -28,6 +30,9 @@ void crypt_group(const unsigned char *in, unsigned char *out, const Key &key) {
 template <bool Decrypt>
 void crypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
                   const Key &key) {
+    for (; n >= kSlicedBlocks; n -= kSlicedBlocks, in += 8 * kSlicedBlocks,
+                               out += 8 * kSlicedBlocks)
+        crypt_sliced(in, out, key, Decrypt);
     for (; n >= kLanes; n -= kLanes, in += 8 * kLanes, out += 8 * kLanes)
         crypt_group<kLanes, Decrypt>(in, out, key);
     // The last blocks, also side by side: four, then one to three.

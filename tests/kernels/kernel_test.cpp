@@ -53,7 +53,8 @@ Buf reference(const Buf &in, const Key &key, bool decrypt) {
     return out;
 }
 
-// Counts around the AVX2 pass of 32 blocks and the portable group of 4.
+// Counts around the AVX2 pass of 32 blocks, the portable lanes and its
+// bit-sliced group of 64.
 const std::size_t kCounts[] = {0, 1, 3, 4, 5, 7, 8, 31, 32, 33, 63, 64, 65, 100, 129};
 
 TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCount) {
