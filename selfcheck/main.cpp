@@ -19,12 +19,35 @@ void store_word(unsigned char *p, unsigned v) {
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-// Index of the first byte that differs, or -1.
-int first_mismatch(const unsigned char *a, const unsigned char *b, int n) {
-    for (int i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return i;
-    return -1;
+// Compares the round trip's output with the data; at the first byte that
+// differs, reports the round, the mode and the byte on standard error.
+bool survived(const char *mode, int round, const unsigned char *out,
+              const unsigned char *data, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (out[i] != data[i]) {
+            std::fprintf(stderr, "\n%d: Error in %s mode at %d\n", round, mode,
+                         i);
+            return false;
+        }
+    }
+    return true;
+}
+
+using StreamCipher = void(const void *, void *, uint32_t, void *, int32_t *,
+                          const void *);
+
+// A stream mode there and back from the drawn register: the offset starts
+// at 0 for the encryption only; the decryption starts from the offset the
+// encryption left (0 again, as 40 bytes are five whole blocks).
+void stream_round_trip(StreamCipher *encrypt, StreamCipher *decrypt,
+                       const unsigned char *data, unsigned char *out,
+                       unsigned char *reg, const unsigned char *saved,
+                       int32_t *offset, const unsigned char *key) {
+    *offset = 0;
+    std::memcpy(reg, saved, 8);
+    encrypt(data, out, kDataBytes, reg, offset, key);
+    std::memcpy(reg, saved, 8);
+    decrypt(out, out, kDataBytes, reg, offset, key);
 }
 
 } // namespace
@@ -38,7 +61,6 @@ int main() {
     unsigned char saved[8];
     unsigned char out[kDataBytes];
     int32_t offset = 0;
-    int at;
 
     std::printf("GOST 21847-89 testing.\n");
     for (int r = 0; r < kRounds; ++r) {
@@ -60,38 +82,24 @@ int main() {
 
         GOST_blockencrypt(data, out, key);
         GOST_blockdecrypt(out, out, key);
-        if ((at = first_mismatch(out, data, 8)) >= 0) {
-            std::fprintf(stderr, "\n%d: Error in ECB mode at %d\n", r, at);
+        if (!survived("ECB", r, out, data, 8))
             return 1;
-        }
 
         GOST_cbcencrypt(data, out, kDataBytes, reg, key);
         std::memcpy(reg, saved, sizeof reg);
         GOST_cbcdecrypt(out, out, kDataBytes, reg, key);
-        if ((at = first_mismatch(out, data, kDataBytes)) >= 0) {
-            std::fprintf(stderr, "\n%d: Error in CBC mode at %d\n", r, at);
+        if (!survived("CBC", r, out, data, kDataBytes))
             return 1;
-        }
 
-        offset = 0;
-        std::memcpy(reg, saved, sizeof reg);
-        GOST_cfbencrypt(data, out, kDataBytes, reg, &offset, key);
-        std::memcpy(reg, saved, sizeof reg);
-        GOST_cfbdecrypt(out, out, kDataBytes, reg, &offset, key);
-        if ((at = first_mismatch(out, data, kDataBytes)) >= 0) {
-            std::fprintf(stderr, "\n%d: Error in CFB mode at %d\n", r, at);
+        stream_round_trip(GOST_cfbencrypt, GOST_cfbdecrypt, data, out, reg,
+                          saved, &offset, key);
+        if (!survived("CFB", r, out, data, kDataBytes))
             return 1;
-        }
 
-        offset = 0;
-        std::memcpy(reg, saved, sizeof reg);
-        GOST_ofbencrypt(data, out, kDataBytes, reg, &offset, key);
-        std::memcpy(reg, saved, sizeof reg);
-        GOST_ofbdecrypt(out, out, kDataBytes, reg, &offset, key);
-        if ((at = first_mismatch(out, data, kDataBytes)) >= 0) {
-            std::fprintf(stderr, "\n%d: Error in OFB mode at %d\n", r, at);
+        stream_round_trip(GOST_ofbencrypt, GOST_ofbdecrypt, data, out, reg,
+                          saved, &offset, key);
+        if (!survived("OFB", r, out, data, kDataBytes))
             return 1;
-        }
     }
     std::printf("\nOk.\n");
     return 0;
