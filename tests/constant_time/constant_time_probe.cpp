@@ -8,6 +8,8 @@
 //                                 of the hash step's four encryptions
 //   constant_time_probe hash      GOST_hashupdate and GOST_hashfinal on a
 //                                 secret message, on a CPU with AVX2
+//   constant_time_probe sliced    the portable kernel's bit-sliced groups
+//                                 of 64 blocks
 //   constant_time_probe portable  the byte-table kernels, which must be seen
 //
 // Exit 77: no AVX2 kernel on this CPU or in this build. Every result is
@@ -21,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "bitsliced.hpp"
 #include "gost_core.hpp"
 #include "kernel.hpp"
 #include "velmoran.h"
@@ -49,11 +52,15 @@ std::vector<unsigned char> random_bytes(std::mt19937 &gen, std::size_t n) {
 // Block counts: a short pass, exactly one pass of 32, whole passes with a
 // short tail.
 constexpr std::size_t kCounts[] = {1, 7, 32, 33, 100};
+// Whole bit-sliced groups only: one, and two in a row.
+constexpr std::size_t kSlicedCounts[] = {64, 128};
 
-bool probe_bulk(Kernel *encrypt, Kernel *decrypt) {
+template <std::size_t N>
+bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
+                const std::size_t (&counts)[N]) {
     std::mt19937 gen(28147);
     bool ok = true;
-    for (std::size_t n : kCounts) {
+    for (std::size_t n : counts) {
         std::vector<unsigned char> raw_key = random_bytes(gen, 32),
                                    data = random_bytes(gen, 8 * n),
                                    expected(8 * n), enc(8 * n), dec(8 * n);
@@ -134,6 +141,15 @@ bool probe_hash() {
     return ok;
 }
 
+// The bit-sliced path alone, on whole groups of 64 blocks.
+template <bool Decrypt>
+void sliced(const unsigned char *in, unsigned char *out, std::size_t n,
+            const velmoran::Key &key) {
+    constexpr std::size_t group = velmoran::portable::kSlicedBlocks;
+    for (std::size_t at = 0; at + group <= n; at += group)
+        velmoran::portable::crypt_sliced(in + 8 * at, out + 8 * at, key, Decrypt);
+}
+
 int verdict(bool ok) { return ok ? 0 : 1; }
 
 bool have_avx2() {
@@ -157,9 +173,11 @@ int main(int argc, char **argv) {
     const char *which = argc > 1 ? argv[1] : "";
     if (std::strcmp(which, "portable") == 0) {
         const bool bulk = probe_bulk(velmoran::portable::encrypt_blocks,
-                                     velmoran::portable::decrypt_blocks);
+                                     velmoran::portable::decrypt_blocks, kCounts);
         return verdict(probe_four(velmoran::portable::encrypt_four) && bulk);
     }
+    if (std::strcmp(which, "sliced") == 0)
+        return verdict(probe_bulk(sliced<false>, sliced<true>, kSlicedCounts));
     if (std::strcmp(which, "hash") == 0)
         return have_avx2() ? verdict(probe_hash()) : 77;
     if (std::strcmp(which, "avx2") == 0) {
@@ -167,10 +185,10 @@ int main(int argc, char **argv) {
             return 77;
 #if VELMORAN_SIMD
         const bool bulk = probe_bulk(velmoran::avx2::encrypt_blocks,
-                                     velmoran::avx2::decrypt_blocks);
+                                     velmoran::avx2::decrypt_blocks, kCounts);
         return verdict(probe_four(velmoran::avx2::encrypt_four) && bulk);
 #endif
     }
-    std::fprintf(stderr, "usage: %s avx2|hash|portable\n", argv[0]);
+    std::fprintf(stderr, "usage: %s avx2|hash|sliced|portable\n", argv[0]);
     return 2;
 }
