@@ -33,15 +33,14 @@ void crypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
     for (; n >= kSlicedBlocks; n -= kSlicedBlocks, in += 8 * kSlicedBlocks,
                                out += 8 * kSlicedBlocks)
         crypt_sliced(in, out, key, Decrypt);
-    for (; n >= kLanes; n -= kLanes, in += 8 * kLanes, out += 8 * kLanes)
+    // Six at a time, but seven and eight blocks run faster as four and
+    // three or four and four than as six and one or two.
+    for (; n == kLanes || n > kLanes + 2;
+         n -= kLanes, in += 8 * kLanes, out += 8 * kLanes)
         crypt_group<kLanes, Decrypt>(in, out, key);
-    // The last blocks, also side by side: four, then one to three.
-    if (kLanes > 4 && n >= 4) {
+    // The last blocks, also side by side: fours, then one to three.
+    for (; n >= 4; n -= 4, in += 32, out += 32)
         crypt_group<4, Decrypt>(in, out, key);
-        in += 32;
-        out += 32;
-        n -= 4;
-    }
     switch (n) {
     case 3:
         return crypt_group<3, Decrypt>(in, out, key);
