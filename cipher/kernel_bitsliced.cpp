@@ -6,7 +6,7 @@
 // choice of which slice each result bit goes into.
 //
 // A round of 64 blocks comes to about 550 logic operations here (and the
-// register moves a two-operand instruction set adds), against some 1200
+// register moves a two-operand instruction set adds), against some 1300
 // instructions for 64 rounds through the byte tables. It indexes no
 // memory by key or data and has no branch on them.
 #include "bitsliced.hpp"
