@@ -14,23 +14,8 @@ inline void copy_bytes(unsigned char *dst, const unsigned char *src,
     __builtin_memcpy(dst, src, n);
 }
 
-// dst ^= src over n bytes, eight at a time where it can (XOR is bytewise,
-// so the host's byte order does not matter).
-inline void xor_bytes(unsigned char *dst, const unsigned char *src,
-                      std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t d, s;
-        __builtin_memcpy(&d, dst + i, 8);
-        __builtin_memcpy(&s, src + i, 8);
-        d ^= s;
-        __builtin_memcpy(dst + i, &d, 8);
-    }
-    for (; i < n; ++i)
-        dst[i] ^= src[i];
-}
-
-// dst = a ^ b over n bytes; dst may be a or b.
+// dst = a ^ b over n bytes, eight at a time where it can (XOR is bytewise,
+// so the host's byte order does not matter); dst may be a or b.
 inline void xor_bytes(unsigned char *dst, const unsigned char *a,
                       const unsigned char *b, std::size_t n) {
     std::size_t i = 0;
@@ -43,6 +28,12 @@ inline void xor_bytes(unsigned char *dst, const unsigned char *a,
     }
     for (; i < n; ++i)
         dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
+}
+
+// dst ^= src over n bytes.
+inline void xor_bytes(unsigned char *dst, const unsigned char *src,
+                      std::size_t n) {
+    xor_bytes(dst, dst, src, n);
 }
 
 } // namespace velmoran
