@@ -1,7 +1,7 @@
 // GOST R 34.11-94 over a caller-owned 132-byte context, read and written
 // byte by byte in its little-endian layout (no alignment needed).
 #include "gost_core.hpp"
-#include "hash_step.hpp"
+#include "kernel.hpp"
 #include "velmoran.h"
 
 #include <cstddef>
@@ -55,19 +55,24 @@ uint32_t pending_count(const unsigned char *ctx) {
     return n < 0 ? 0u : n > 32 ? 32u : static_cast<uint32_t>(n);
 }
 
-void absorb(State &s, const unsigned char *block, uint32_t bits) {
-    uint32_t m[8];
-    load_words(block, m);
+// The checksum and the bit count take in a block of `bits` message bits.
+void count_block(State &s, const unsigned char *block, uint32_t bits) {
     uint32_t carry = 0;
     for (int k = 0; k < 8; ++k) {
-        const uint64_t sum = uint64_t(s.checksum[k]) + m[k] + carry;
+        const uint64_t sum = uint64_t(s.checksum[k]) + load32(block + 4 * k) + carry;
         s.checksum[k] = static_cast<uint32_t>(sum);
         carry = static_cast<uint32_t>(sum >> 32);
     }
-    hash_step(s.chain, m);
     s.bitcount[0] += bits;
     if (s.bitcount[0] < bits)
         s.bitcount[1] += 1;
+}
+
+// n whole blocks: counted, then stepped through as one run.
+void absorb(State &s, const unsigned char *blocks, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        count_block(s, blocks + 32 * i, 256);
+    hash_blocks(s.chain, blocks, n);
 }
 
 } // namespace
@@ -90,11 +95,13 @@ extern "C" void GOST_hashupdate(const void *data, int32_t len,
     }
 
     State s = load_state(ctx);
-    absorb(s, pending, 256);
+    absorb(s, pending, 1);
     // Whole blocks straight from the caller's buffer; the last full block of
     // the call stays pending.
-    for (; n > 32; n -= 32, src += 32)
-        absorb(s, src, 256);
+    const uint32_t run = n > 0 ? (n - 1) / 32 : 0;
+    absorb(s, src, run);
+    src += 32 * run;
+    n -= 32 * run;
     for (uint32_t i = 0; i < n; ++i)
         pending[i] = src[i];
     store32(ctx + kPendingCount, n);
@@ -109,15 +116,14 @@ extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
         unsigned char *pending = ctx + kPending;
         for (uint32_t i = have; i < 32; ++i)
             pending[i] = 0;
-        absorb(s, pending, 8 * have);
+        count_block(s, pending, 8 * have);
+        hash_blocks(s.chain, pending, 1);
     }
-    uint32_t length[8], sum[8];
-    for (int i = 0; i < 8; ++i) {
-        length[i] = s.bitcount[i];
-        sum[i] = s.checksum[i];
-    }
-    hash_step(s.chain, length);
-    hash_step(s.chain, sum);
+    // The length and then the checksum, as two more blocks.
+    unsigned char tail[64];
+    store_words(tail, s.bitcount);
+    store_words(tail + 32, s.checksum);
+    hash_blocks(s.chain, tail, 2);
     store_state(ctx, s);
     if (digest != nullptr)
         store_words(static_cast<unsigned char *>(digest), s.chain);

@@ -79,14 +79,14 @@ void hash_step(uint32_t h[8], const uint32_t m[8]) {
         transpose(u ^ v, keys[j]);
     }
 
-    // The four encryptions are independent: one kernel call runs them side
-    // by side.
+    // The four encryptions are independent: the kernel runs them side by
+    // side.
     uint32_t a[4], b[4];
     for (int i = 0; i < 4; ++i) {
         a[i] = h[2 * i];
         b[i] = h[2 * i + 1];
     }
-    encrypt_four(a, b, keys);
+    portable::encrypt_four(a, b, keys);
     uint32_t s[8];
     for (int i = 0; i < 4; ++i) {
         s[2 * i] = b[i];
@@ -106,6 +106,16 @@ void hash_step(uint32_t h[8], const uint32_t m[8]) {
         sw[i] ^= hw[i];
     apply_map<kPsi61>(sw, t);
     from_halves(t, h);
+}
+
+void portable::hash_blocks(uint32_t h[8], const unsigned char *blocks,
+                           std::size_t n) {
+    for (; n > 0; --n, blocks += 32) {
+        uint32_t m[8];
+        for (int i = 0; i < 8; ++i)
+            m[i] = load32(blocks + 4 * i);
+        hash_step(h, m);
+    }
 }
 
 } // namespace velmoran

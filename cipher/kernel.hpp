@@ -1,6 +1,7 @@
 // Bulk kernels: many independent blocks under one key, for the modes whose
-// block inputs are known ahead (CBC and CFB decryption, OFB). Blocks are 8
-// bytes each, read and written in the library's byte order; in may equal out.
+// block inputs are known ahead (CBC and CFB decryption, OFB), and the hash
+// step over a run of message blocks. Cipher blocks are 8 bytes each, read
+// and written in the library's byte order; in may equal out.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,10 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 
-// The hash step's four encryptions: lane j of (a, b) under keys[j]; on
-// return lane j's output block is (b[j], a[j]), as for encrypt_words.
-void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
+// The hash step over n message blocks of 32 bytes (words in the library's
+// byte order), in turn: h, the chaining value as words, is replaced by the
+// step of (h, block) for each block.
+void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 
 // Name of the kernel that bulk calls use on this CPU: "avx2" or "portable".
 const char *bulk_kernel_name();
@@ -29,20 +31,25 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
+// The hash step's four encryptions: lane j of (a, b) under keys[j]; on
+// return lane j's output block is (b[j], a[j]), as for encrypt_words.
 void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
+// The scalar hash step, block by block.
+void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 } // namespace portable
 
 #if VELMORAN_SIMD
 // 32 blocks per pass, byte-sliced, with the stored S-box rows as vpshufb
-// tables; encrypt_four has one block per vector lane. Needs AVX2: call only
-// when avx2::supported() is true.
+// tables; hash_blocks runs the step's four encryptions one per vector lane
+// and keeps the chaining value in registers. Needs AVX2: call only when
+// avx2::supported() is true.
 namespace avx2 {
 bool supported();
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
-void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
+void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 } // namespace avx2
 #endif
 

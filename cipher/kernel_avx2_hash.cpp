@@ -1,24 +1,42 @@
-// AVX2 kernel for the hash step: its four encryptions, each under its own
-// key, one per 32-bit lane of a vector.
+// AVX2 kernel for the hash: the whole step over a run of message blocks,
+// the chaining value held in vector registers from one block to the next.
 //
-// Four blocks are too few to fill the byte-sliced bulk kernel, and as
-// scalar code they run out of instruction slots; here the four rounds side
-// by side cost one chain of vector operations. Each of the eight 4-bit
-// S-boxes is a vpshufb lookup into its stored row over all bytes; constant
-// byte blends then keep, in each byte, the lookups of that byte's own two
-// rows. No memory is indexed by key or data.
+// One step is a chain: keys from H, four encryptions, psi back into H. The
+// encryptions (one per 32-bit lane, each under its own key) are most of it,
+// so everything around them is arranged to add little to the chain:
+// - keys: key word c gathers byte c of each 64-bit part, and the part shift
+//   A only moves and XORs parts, so on those gathered words A is a fixed
+//   byte shuffle. Each key word of all four keys is two or three vpshufb of
+//   the chain's words, XORed with the same of the message's words (ready
+//   early) and the constants.
+// - psi: psi^61(psi(psi^12(S) ^ M) ^ H) = psi^74(S) ^ psi^61(psi(M) ^ H), as
+//   psi is linear; the second term does not wait for the encryptions. Each
+//   power is sixteen diagonals of its matrix on 16-bit halves: rotate the
+//   halves (vpalignr), mask, XOR.
+// Each of the eight 4-bit S-boxes is a vpshufb lookup into its stored row
+// over all bytes; constant byte blends then keep, in each byte, the lookups
+// of that byte's own two rows. No memory is indexed by key or data.
 //
 // As in the bulk kernel, only intrinsics and this file's own functions are
 // used, so no inline function shared with other files is built with -mavx2.
 #include <immintrin.h>
 
+#include <utility>
+
 #include "kernel.hpp"
+#include "psi.hpp"
 
 namespace velmoran::avx2 {
 
 namespace {
 
 using V = __m128i;
+using W = __m256i;
+
+inline V load(const void *p) { return _mm_load_si128(static_cast<const V *>(p)); }
+inline V loadu(const void *p) { return _mm_loadu_si128(static_cast<const V *>(p)); }
+
+// ---- the encryptions --------------------------------------------------------
 
 struct NibbleTables {
     V low[4], high[4]; // byte m: S(2m+1) for its low nibble, S(2m+2) << 4
@@ -29,9 +47,8 @@ NibbleTables derive_tables() {
     for (int m = 0; m < 4; ++m) {
         // S(n) is stored as row 8-n; entries are below 16, so the 16-bit
         // shift keeps each in its byte.
-        t.low[m] = _mm_loadu_si128(reinterpret_cast<const V *>(sbox_rows[7 - 2 * m]));
-        t.high[m] = _mm_slli_epi16(
-            _mm_loadu_si128(reinterpret_cast<const V *>(sbox_rows[6 - 2 * m])), 4);
+        t.low[m] = loadu(sbox_rows[7 - 2 * m]);
+        t.high[m] = _mm_slli_epi16(loadu(sbox_rows[6 - 2 * m]), 4);
     }
     return t;
 }
@@ -59,32 +76,207 @@ inline V half_round(V a, V b, V k, const NibbleTables &t) {
     return _mm_xor_si128(b, rotated);
 }
 
-} // namespace
-
-void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
-    const NibbleTables t = derive_tables();
-    // The caller has just written keys, a and b word by word, so they are
-    // read word by word: a wide load over several narrow stores that are
-    // still in flight cannot be forwarded from them.
-    V k[8];
-    for (int i = 0; i < 8; ++i)
-        k[i] = _mm_setr_epi32(static_cast<int>(keys[0].k[i]), static_cast<int>(keys[1].k[i]),
-                              static_cast<int>(keys[2].k[i]), static_cast<int>(keys[3].k[i]));
-    V va = _mm_setr_epi32(static_cast<int>(a[0]), static_cast<int>(a[1]),
-                          static_cast<int>(a[2]), static_cast<int>(a[3]));
-    V vb = _mm_setr_epi32(static_cast<int>(b[0]), static_cast<int>(b[1]),
-                          static_cast<int>(b[2]), static_cast<int>(b[3]));
+// Lane j of (a, b) encrypted under the key whose words are lane j of k.
+inline void encrypt_lanes(V &a, V &b, const V (&k)[8], const NibbleTables &t) {
     for (int pass = 0; pass < 3; ++pass)
         for (int i = 0; i < 8; i += 2) {
-            vb = half_round(va, vb, k[i], t);
-            va = half_round(vb, va, k[i + 1], t);
+            b = half_round(a, b, k[i], t);
+            a = half_round(b, a, k[i + 1], t);
         }
     for (int i = 7; i > 0; i -= 2) {
-        vb = half_round(va, vb, k[i], t);
-        va = half_round(vb, va, k[i - 1], t);
+        b = half_round(a, b, k[i], t);
+        a = half_round(b, a, k[i - 1], t);
     }
-    _mm_storeu_si128(reinterpret_cast<V *>(a), va);
-    _mm_storeu_si128(reinterpret_cast<V *>(b), vb);
+}
+
+// ---- key generation ---------------------------------------------------------
+// Column c (0..7) of a 256-bit value is the word whose byte r is byte c of
+// its 64-bit part r: key word c is column c of the value the key is made
+// from.
+
+// A^n as bit sets: part r of A^n(y) is the XOR of the parts y_q with bit q
+// set in rows[r]. A: parts y1..y4 become y2, y3, y4, y1 xor y2.
+struct PartMap {
+    uint8_t rows[4];
+};
+
+constexpr PartMap shift_power(int n) {
+    PartMap m{{1, 2, 4, 8}};
+    for (; n > 0; --n)
+        m = PartMap{{m.rows[1], m.rows[2], m.rows[3],
+                     static_cast<uint8_t>(m.rows[0] ^ m.rows[1])}};
+    return m;
+}
+
+// vpshufb controls over a vector of columns 0..3 (or 4..7): control t of
+// column c puts in lane j, byte r, the t-th part in row r of A^(step*j),
+// or zero where the row has fewer parts. The XOR of the controls' lookups
+// is column c of A^(step*j) in every lane j.
+struct ColumnShuffles {
+    alignas(16) uint8_t ctrl[4][3][16];
+    int terms;
+};
+
+constexpr ColumnShuffles column_shuffles(int step) {
+    ColumnShuffles s{};
+    for (int c = 0; c < 4; ++c)
+        for (int j = 0; j < 4; ++j) {
+            const PartMap m = shift_power(step * j);
+            for (int r = 0; r < 4; ++r) {
+                int t = 0;
+                for (int q = 0; q < 4; ++q)
+                    if ((m.rows[r] >> q) & 1)
+                        s.ctrl[c][t++][4 * j + r] = static_cast<uint8_t>(4 * c + q);
+                if (t > s.terms)
+                    s.terms = t;
+                for (; t < 3; ++t)
+                    s.ctrl[c][t][4 * j + r] = 0x80;
+            }
+        }
+    return s;
+}
+
+// Key j is made from A^j(H) xor A^(2j)(M), with the constant C3 added to
+// the third and A(C3) to the fourth.
+constexpr ColumnShuffles kChainShuffles = column_shuffles(1);
+constexpr ColumnShuffles kMessageShuffles = column_shuffles(2);
+static_assert(kChainShuffles.terms <= 3 && kMessageShuffles.terms <= 3);
+
+struct KeyConstants {
+    alignas(16) uint32_t k[8][4]; // column c, lane j
+};
+
+constexpr KeyConstants key_constants() {
+    constexpr uint64_t c3[4] = {0xff00ff00ff00ff00u, 0x00ff00ff00ff00ffu,
+                                0xff0000ff00ffff00u, 0xff00ffff000000ffu};
+    constexpr uint64_t shifted[4] = {c3[1], c3[2], c3[3], c3[0] ^ c3[1]};
+    KeyConstants out{};
+    for (int c = 0; c < 8; ++c)
+        for (int r = 0; r < 4; ++r) {
+            out.k[c][2] |= uint32_t((c3[r] >> (8 * c)) & 0xff) << (8 * r);
+            out.k[c][3] |= uint32_t((shifted[r] >> (8 * c)) & 0xff) << (8 * r);
+        }
+    return out;
+}
+
+constexpr KeyConstants kKeyConstants = key_constants();
+
+// The columns of a value held as words 0..3 and 4..7.
+struct Columns {
+    V c03, c47;
+};
+
+inline Columns to_columns(V lo, V hi) {
+    const V gather = _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    const V p01 = _mm_shuffle_epi8(lo, gather), p23 = _mm_shuffle_epi8(hi, gather);
+    return {_mm_unpacklo_epi16(p01, p23), _mm_unpackhi_epi16(p01, p23)};
+}
+
+template <const ColumnShuffles &S>
+inline V key_column(const Columns &cols, int c) {
+    const V from = c < 4 ? cols.c03 : cols.c47;
+    V k = _mm_shuffle_epi8(from, load(S.ctrl[c % 4][0]));
+    for (int t = 1; t < S.terms; ++t)
+        k = _mm_xor_si128(k, _mm_shuffle_epi8(from, load(S.ctrl[c % 4][t])));
+    return k;
+}
+
+// ---- psi --------------------------------------------------------------------
+// A map on the sixteen halves as diagonals: output half i takes input half
+// i + d (mod 16) where diagonal d's mask has half i set.
+struct Diagonals {
+    alignas(32) uint16_t mask[16][16];
+    bool used[16];
+};
+
+constexpr Diagonals diagonals(const HalfMap &m) {
+    Diagonals d{};
+    for (int k = 0; k < 16; ++k)
+        for (int i = 0; i < 16; ++i)
+            if ((m.rows[i] >> ((i + k) % 16)) & 1) {
+                d.mask[k][i] = 0xffff;
+                d.used[k] = true;
+            }
+    return d;
+}
+
+constexpr Diagonals kPsi74 = diagonals(psi_power(74));
+constexpr Diagonals kPsi61 = diagonals(psi_power(61));
+constexpr Diagonals kPsi1 = diagonals(psi_power(1));
+
+// Halves 0..7 | 8..15 in one vector, and the same with the lanes swapped.
+struct Halves256 {
+    W v, swapped;
+};
+
+inline Halves256 join(V lo, V hi) {
+    return {_mm256_set_m128i(hi, lo), _mm256_set_m128i(lo, hi)};
+}
+
+// The halves rotated down by k: lane 0 gets halves k..k+7, lane 1 k+8..k+15.
+template <int K> inline W rotate(const Halves256 &x) {
+    if constexpr (K == 0)
+        return x.v;
+    else if constexpr (K == 8)
+        return x.swapped;
+    else if constexpr (K < 8)
+        return _mm256_alignr_epi8(x.swapped, x.v, 2 * K);
+    else
+        return _mm256_alignr_epi8(x.v, x.swapped, 2 * (K - 8));
+}
+
+template <const Diagonals &M, int K> inline W diagonal(const Halves256 &x) {
+    if constexpr (M.used[K])
+        return _mm256_and_si256(
+            rotate<K>(x), _mm256_load_si256(reinterpret_cast<const W *>(M.mask[K])));
+    else
+        return _mm256_setzero_si256();
+}
+
+template <const Diagonals &M, std::size_t... K>
+inline W apply_diagonals(const Halves256 &x, std::index_sequence<K...>) {
+    // Two sums, so the XORs form a shallower tree.
+    return _mm256_xor_si256(
+        (_mm256_setzero_si256() ^ ... ^ ((K % 2) ? diagonal<M, K>(x) : W{})),
+        (_mm256_setzero_si256() ^ ... ^ ((K % 2) ? W{} : diagonal<M, K>(x))));
+}
+
+template <const Diagonals &M> inline W apply(const Halves256 &x) {
+    return apply_diagonals<M>(x, std::make_index_sequence<16>{});
+}
+
+} // namespace
+
+void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {
+    const NibbleTables t = derive_tables();
+    V h_lo = loadu(h), h_hi = loadu(h + 4);
+    for (; n > 0; --n, blocks += 32) {
+        const V m_lo = loadu(blocks), m_hi = loadu(blocks + 16);
+
+        const Columns hc = to_columns(h_lo, h_hi), mc = to_columns(m_lo, m_hi);
+        V k[8];
+        for (int c = 0; c < 8; ++c)
+            k[c] = _mm_xor_si128(key_column<kChainShuffles>(hc, c),
+                                 _mm_xor_si128(key_column<kMessageShuffles>(mc, c),
+                                               load(kKeyConstants.k[c])));
+
+        const Halves256 m = join(m_lo, m_hi);
+        const W pm = _mm256_xor_si256(apply<kPsi1>(m), _mm256_set_m128i(h_hi, h_lo));
+        const W rest = apply<kPsi61>({pm, _mm256_permute2x128_si256(pm, pm, 1)});
+
+        // Lane j encrypts block j of H: words 2j and 2j + 1.
+        const auto lo_ps = _mm_castsi128_ps(h_lo), hi_ps = _mm_castsi128_ps(h_hi);
+        V a = _mm_castps_si128(_mm_shuffle_ps(lo_ps, hi_ps, _MM_SHUFFLE(2, 0, 2, 0)));
+        V b = _mm_castps_si128(_mm_shuffle_ps(lo_ps, hi_ps, _MM_SHUFFLE(3, 1, 3, 1)));
+        encrypt_lanes(a, b, k, t);
+        // Lane j's output block (b, a) is words 2j, 2j + 1 of S.
+        const W next = _mm256_xor_si256(
+            apply<kPsi74>(join(_mm_unpacklo_epi32(b, a), _mm_unpackhi_epi32(b, a))), rest);
+        h_lo = _mm256_castsi256_si128(next);
+        h_hi = _mm256_extracti128_si256(next, 1);
+    }
+    _mm_storeu_si128(reinterpret_cast<V *>(h), h_lo);
+    _mm_storeu_si128(reinterpret_cast<V *>(h + 4), h_hi);
 }
 
 } // namespace velmoran::avx2

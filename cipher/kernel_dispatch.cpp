@@ -39,12 +39,12 @@ void decrypt_blocks(const unsigned char *in, unsigned char *out,
     portable::decrypt_blocks(in, out, n, key);
 }
 
-void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
+void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {
 #if VELMORAN_SIMD
     if (avx2::supported())
-        return avx2::encrypt_four(a, b, keys);
+        return avx2::hash_blocks(h, blocks, n);
 #endif
-    portable::encrypt_four(a, b, keys);
+    portable::hash_blocks(h, blocks, n);
 }
 
 const char *bulk_kernel_name() {

@@ -2,8 +2,9 @@
 // block counts the portable bulk kernel, the AVX2 one (on a CPU that has
 // it) and the dispatcher all give what encrypting or decrypting one block
 // at a time gives, in place or not, and decryption undoes encryption. The
-// hash step's four-block kernels, each block under its own key, give what
-// four single encryptions give.
+// portable hash step's four encryptions, each block under its own key, give
+// what four single encryptions give, and the AVX2 and dispatched hash
+// kernels give what the portable step gives block by block.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,22 +21,18 @@ using Buf = std::vector<uint8_t>;
 using Kernel = void(const unsigned char *, unsigned char *, std::size_t,
                     const velmoran::Key &);
 
-using FourKernel = void(uint32_t (&)[4], uint32_t (&)[4],
-                        const velmoran::Key (&)[4]);
+using HashKernel = void(uint32_t *, const unsigned char *, std::size_t);
 
-struct FourKernelName {
+struct HashKernelName {
     const char *name;
-    FourKernel *encrypt;
+    HashKernel *hash;
 };
 
-std::vector<FourKernelName> four_kernels() {
-    std::vector<FourKernelName> list{
-        {"portable", velmoran::portable::encrypt_four},
-        {"dispatch", velmoran::encrypt_four},
-    };
+std::vector<HashKernelName> hash_kernels() {
+    std::vector<HashKernelName> list{{"dispatch", velmoran::hash_blocks}};
 #if VELMORAN_SIMD
     if (velmoran::avx2::supported())
-        list.push_back({"avx2", velmoran::avx2::encrypt_four});
+        list.push_back({"avx2", velmoran::avx2::hash_blocks});
 #endif
     return list;
 }
@@ -64,8 +61,8 @@ const std::vector<KernelPair> &all_kernels() {
     return list;
 }
 
-const std::vector<FourKernelName> &all_four_kernels() {
-    static const std::vector<FourKernelName> list = four_kernels();
+const std::vector<HashKernelName> &all_hash_kernels() {
+    static const std::vector<HashKernelName> list = hash_kernels();
     return list;
 }
 
@@ -82,12 +79,27 @@ void check_four(velmoran_fuzz::FuzzInput &input) {
     std::copy(want_b, want_b + 4, b);
     for (int j = 0; j < 4; ++j)
         velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
-    for (const FourKernelName &k : all_four_kernels()) {
-        uint32_t x[4], y[4];
-        std::copy(a, a + 4, x);
-        std::copy(b, b + 4, y);
-        k.encrypt(x, y, keys);
-        FUZZ_CHECK(std::equal(x, x + 4, want_a) && std::equal(y, y + 4, want_b));
+    velmoran::portable::encrypt_four(a, b, keys);
+    FUZZ_CHECK(std::equal(a, a + 4, want_a) && std::equal(b, b + 4, want_b));
+}
+
+// Up to four message blocks chained from an arbitrary value.
+void check_hash(velmoran_fuzz::FuzzInput &input) {
+    const Buf chain = input.bytes(32);
+    const std::size_t n = input.below(5);
+    const Buf blocks = input.bytes(32 * n);
+    uint32_t want[8];
+    for (int i = 0; i < 8; ++i)
+        want[i] = velmoran::load32(chain.data() + 4 * i);
+    uint32_t start[8];
+    std::copy(want, want + 8, start);
+    for (std::size_t b = 0; b < n; ++b)
+        velmoran::portable::hash_blocks(want, blocks.data() + 32 * b, 1);
+    for (const HashKernelName &k : all_hash_kernels()) {
+        uint32_t h[8];
+        std::copy(start, start + 8, h);
+        k.hash(h, blocks.data(), n);
+        FUZZ_CHECK(std::equal(h, h + 8, want));
     }
 }
 
@@ -96,14 +108,15 @@ void check_four(velmoran_fuzz::FuzzInput &input) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     for (const KernelPair &k : all_kernels())
         std::fprintf(stderr, "bulk kernel under test: %s\n", k.name);
-    for (const FourKernelName &k : all_four_kernels())
-        std::fprintf(stderr, "four-block kernel under test: %s\n", k.name);
+    for (const HashKernelName &k : all_hash_kernels())
+        std::fprintf(stderr, "hash kernel under test: %s\n", k.name);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     velmoran_fuzz::FuzzInput input(bytes, size);
     check_four(input);
+    check_hash(input);
     const Buf raw_key = input.bytes(32);
     const velmoran::Key key = velmoran::load_key(raw_key.data());
     const Buf data = input.rest();

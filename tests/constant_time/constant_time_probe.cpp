@@ -4,8 +4,8 @@
 // and no table lookup indexed by a secret, the two ways a cipher leaks
 // through timing and the cache.
 //
-//   constant_time_probe avx2      the AVX2 bulk kernel and the AVX2 kernel
-//                                 of the hash step's four encryptions
+//   constant_time_probe avx2      the AVX2 bulk kernel and the AVX2 hash
+//                                 step over a run of blocks
 //   constant_time_probe hash      GOST_hashupdate and GOST_hashfinal on a
 //                                 secret message, on a CPU with AVX2
 //   constant_time_probe sliced    the portable kernel's bit-sliced groups
@@ -34,6 +34,7 @@ using Kernel = void(const unsigned char *, unsigned char *, std::size_t,
                     const velmoran::Key &);
 using FourKernel = void(uint32_t (&)[4], uint32_t (&)[4],
                         const velmoran::Key (&)[4]);
+using HashKernel = void(uint32_t *, const unsigned char *, std::size_t);
 
 template <typename T> void secret(T *p, std::size_t n) {
     VALGRIND_MAKE_MEM_UNDEFINED(p, n * sizeof(T));
@@ -86,7 +87,27 @@ bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
     return ok;
 }
 
-// Four blocks, each under its own key, as the hash step runs them.
+// The hash step over a run of blocks, from a secret chaining value.
+bool probe_hash_blocks(HashKernel *hash_blocks) {
+    std::mt19937 gen(3411);
+    std::vector<unsigned char> blocks = random_bytes(gen, 32 * 3);
+    uint32_t h[8], want[8];
+    for (int i = 0; i < 8; ++i)
+        h[i] = want[i] = static_cast<uint32_t>(gen());
+    velmoran::portable::hash_blocks(want, blocks.data(), 3);
+    secret(h, 8);
+    secret(blocks.data(), blocks.size());
+    hash_blocks(h, blocks.data(), 3);
+    public_result(h, 8);
+    for (int i = 0; i < 8; ++i)
+        if (h[i] != want[i]) {
+            std::fprintf(stderr, "hash blocks: wrong chaining value\n");
+            return false;
+        }
+    return true;
+}
+
+// Four blocks, each under its own key, as the portable hash step runs them.
 bool probe_four(FourKernel *encrypt_four) {
     std::mt19937 gen(3411);
     const auto word = [&gen] { return static_cast<uint32_t>(gen()); };
@@ -186,7 +207,7 @@ int main(int argc, char **argv) {
 #if VELMORAN_SIMD
         const bool bulk = probe_bulk(velmoran::avx2::encrypt_blocks,
                                      velmoran::avx2::decrypt_blocks, kCounts);
-        return verdict(probe_four(velmoran::avx2::encrypt_four) && bulk);
+        return verdict(probe_hash_blocks(velmoran::avx2::hash_blocks) && bulk);
 #endif
     }
     std::fprintf(stderr, "usage: %s avx2|hash|sliced|portable\n", argv[0]);

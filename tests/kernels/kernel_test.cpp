@@ -1,7 +1,9 @@
 // Every bulk kernel gives what the single-block path gives, for any block
-// count (whole AVX2 passes, short last passes, nothing), in place or not.
+// count (whole AVX2 passes, short last passes, nothing), in place or not;
+// the hash step's kernels agree with the portable step block by block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,23 +20,25 @@ using velmoran_test::Bytes;
 using BlocksFn = void (*)(const unsigned char *, unsigned char *, std::size_t,
                           const Key &);
 
+using HashFn = void (*)(uint32_t *, const unsigned char *, std::size_t);
+
 struct Kernel {
     const char *name;
     BlocksFn encrypt, decrypt;
-    void (*four)(uint32_t (&)[4], uint32_t (&)[4], const Key (&)[4]);
+    HashFn hash;
 };
 
 std::vector<Kernel> kernels() {
     std::vector<Kernel> k = {
         {"portable", velmoran::portable::encrypt_blocks,
-         velmoran::portable::decrypt_blocks, velmoran::portable::encrypt_four},
+         velmoran::portable::decrypt_blocks, velmoran::portable::hash_blocks},
         {"dispatch", velmoran::encrypt_blocks, velmoran::decrypt_blocks,
-         velmoran::encrypt_four},
+         velmoran::hash_blocks},
     };
 #if VELMORAN_SIMD
     if (velmoran::avx2::supported())
         k.push_back({"avx2", velmoran::avx2::encrypt_blocks,
-                     velmoran::avx2::decrypt_blocks, velmoran::avx2::encrypt_four});
+                     velmoran::avx2::decrypt_blocks, velmoran::avx2::hash_blocks});
 #endif
     return k;
 }
@@ -117,25 +121,52 @@ TEST(Kernels, KeyAdditionCarriesThroughEveryByte) {
         }
 }
 
+// The portable step's four encryptions, each under its own key.
 TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
     Bytes rnd(403);
-    for (const Kernel &k : kernels())
-        for (int trial = 0; trial < 50; ++trial) {
-            Key keys[4];
-            uint32_t a[4], b[4], want_a[4], want_b[4];
-            for (int j = 0; j < 4; ++j) {
-                keys[j] = key_of(rnd(32));
-                const Buf block = rnd(8);
-                a[j] = want_a[j] = velmoran::load32(block.data());
-                b[j] = want_b[j] = velmoran::load32(block.data() + 4);
-                velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
-            }
-            k.four(a, b, keys);
-            for (int j = 0; j < 4; ++j) {
-                EXPECT_EQ(a[j], want_a[j]) << k.name << " lane " << j;
-                EXPECT_EQ(b[j], want_b[j]) << k.name << " lane " << j;
-            }
+    for (int trial = 0; trial < 50; ++trial) {
+        Key keys[4];
+        uint32_t a[4], b[4], want_a[4], want_b[4];
+        for (int j = 0; j < 4; ++j) {
+            keys[j] = key_of(rnd(32));
+            const Buf block = rnd(8);
+            a[j] = want_a[j] = velmoran::load32(block.data());
+            b[j] = want_b[j] = velmoran::load32(block.data() + 4);
+            velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
         }
+        velmoran::portable::encrypt_four(a, b, keys);
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(a[j], want_a[j]) << "lane " << j;
+            EXPECT_EQ(b[j], want_b[j]) << "lane " << j;
+        }
+    }
+}
+
+// Runs of blocks from unaligned buffers, chained through one value, equal
+// the portable step taken one block at a time (itself held to the known
+// digests); chains and messages of all ones and all zeros drive every carry
+// of the key additions.
+TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
+    Bytes rnd(404);
+    for (const Kernel &k : kernels()) {
+        if (k.hash == velmoran::portable::hash_blocks)
+            continue;
+        for (int trial = 0; trial < 40; ++trial) {
+            const std::size_t n = trial < 4 ? trial : rnd.below(12);
+            const std::size_t shift = rnd.below(32);
+            Buf data = rnd(32 * n + shift);
+            if (trial % 8 == 5)
+                std::fill(data.begin(), data.end(), 0xff);
+            uint32_t h[8], want[8];
+            const Buf chain = trial % 8 == 6 ? Buf(32, 0xff) : trial % 8 == 7 ? Buf(32, 0) : rnd(32);
+            for (int i = 0; i < 8; ++i)
+                h[i] = want[i] = velmoran::load32(chain.data() + 4 * i);
+            for (std::size_t b = 0; b < n; ++b)
+                velmoran::portable::hash_blocks(want, data.data() + shift + 32 * b, 1);
+            k.hash(h, data.data() + shift, n);
+            EXPECT_TRUE(std::equal(h, h + 8, want)) << k.name << " n=" << n;
+        }
+    }
 }
 
 TEST(Kernels, Avx2KernelIsUnderTestHere) {
