@@ -4,15 +4,18 @@
 // One step is a chain: keys from H, four encryptions, psi back into H. The
 // encryptions (one per 32-bit lane, each under its own key) are most of it,
 // so everything around them is arranged to add little to the chain:
+// - H is held as its even words and its odd words, so lane j of the two is
+//   the block that encryption j starts from.
 // - keys: key word c gathers byte c of each 64-bit part, and the part shift
 //   A only moves and XORs parts, so on those gathered words A is a fixed
-//   byte shuffle. Each key word of all four keys is two or three vpshufb of
-//   the chain's words, XORed with the same of the message's words (ready
-//   early) and the constants.
+//   byte shuffle. Key word c of all four keys is two vpshufb of H's even or
+//   odd words, XORed with the message's share (ready early) and constants.
 // - psi: psi^61(psi(psi^12(S) ^ M) ^ H) = psi^74(S) ^ psi^61(psi(M) ^ H), as
-//   psi is linear; the second term does not wait for the encryptions. Each
-//   power is sixteen diagonals of its matrix on 16-bit halves: rotate the
-//   halves (vpalignr), mask, XOR.
+//   psi is linear; the second term does not wait for the encryptions. A
+//   power of psi is a matrix on 16-bit halves, applied as its diagonals:
+//   rotate the halves (vpalignr), mask, XOR. psi^74 goes straight from the
+//   encryptions' a and b lanes to the next even and odd words, so nothing
+//   crosses between the vector's two 128-bit halves on the chain.
 // Each of the eight 4-bit S-boxes is a vpshufb lookup into its stored row
 // over all bytes; constant byte blends then keep, in each byte, the lookups
 // of that byte's own two rows. No memory is indexed by key or data.
@@ -76,16 +79,17 @@ inline V half_round(V a, V b, V k, const NibbleTables &t) {
     return _mm_xor_si128(b, rotated);
 }
 
-// Lane j of (a, b) encrypted under the key whose words are lane j of k.
-inline void encrypt_lanes(V &a, V &b, const V (&k)[8], const NibbleTables &t) {
-    for (int pass = 0; pass < 3; ++pass)
-        for (int i = 0; i < 8; i += 2) {
-            b = half_round(a, b, k[i], t);
-            a = half_round(b, a, k[i + 1], t);
-        }
-    for (int i = 7; i > 0; i -= 2) {
+// Rounds `from` to `to` (0..31) of lane j of (a, b), under the key whose
+// words are lane j of k: keys 0..7 three times, then 7..0.
+inline void rounds(V &a, V &b, const V (&k)[8], const NibbleTables &t, int from, int to) {
+    // Unrolled in part only: fully unrolled, the compiler's scheduling
+    // moved the off-chain work in among the rounds, which measured slower.
+#pragma GCC unroll 4
+    for (int r = from; r < to; r += 2) {
+        const int i = r < 24 ? r % 8 : 31 - r;
+        const int next = r < 24 ? i + 1 : i - 1;
         b = half_round(a, b, k[i], t);
-        a = half_round(b, a, k[i - 1], t);
+        a = half_round(b, a, k[next], t);
     }
 }
 
@@ -108,16 +112,17 @@ constexpr PartMap shift_power(int n) {
     return m;
 }
 
-// vpshufb controls over a vector of columns 0..3 (or 4..7): control t of
-// column c puts in lane j, byte r, the t-th part in row r of A^(step*j),
-// or zero where the row has fewer parts. The XOR of the controls' lookups
-// is column c of A^(step*j) in every lane j.
+// vpshufb controls for column c of A^(step*j) in every lane j: control t
+// puts in lane j, byte r, the t-th part in row r of A^(step*j), or zero
+// where the row has fewer parts. They read a vector of columns 0..3 (or
+// 4..7), or, from_words, the even (or odd) words of the value, where byte
+// c of part q is byte c of word q.
 struct ColumnShuffles {
     alignas(16) uint8_t ctrl[4][3][16];
     int terms;
 };
 
-constexpr ColumnShuffles column_shuffles(int step) {
+constexpr ColumnShuffles column_shuffles(int step, bool from_words) {
     ColumnShuffles s{};
     for (int c = 0; c < 4; ++c)
         for (int j = 0; j < 4; ++j) {
@@ -126,7 +131,8 @@ constexpr ColumnShuffles column_shuffles(int step) {
                 int t = 0;
                 for (int q = 0; q < 4; ++q)
                     if ((m.rows[r] >> q) & 1)
-                        s.ctrl[c][t++][4 * j + r] = static_cast<uint8_t>(4 * c + q);
+                        s.ctrl[c][t++][4 * j + r] =
+                            static_cast<uint8_t>(from_words ? 4 * q + c : 4 * c + q);
                 if (t > s.terms)
                     s.terms = t;
                 for (; t < 3; ++t)
@@ -138,8 +144,8 @@ constexpr ColumnShuffles column_shuffles(int step) {
 
 // Key j is made from A^j(H) xor A^(2j)(M), with the constant C3 added to
 // the third and A(C3) to the fourth.
-constexpr ColumnShuffles kChainShuffles = column_shuffles(1);
-constexpr ColumnShuffles kMessageShuffles = column_shuffles(2);
+constexpr ColumnShuffles kChainShuffles = column_shuffles(1, true);
+constexpr ColumnShuffles kMessageShuffles = column_shuffles(2, false);
 static_assert(kChainShuffles.terms <= 3 && kMessageShuffles.terms <= 3);
 
 struct KeyConstants {
@@ -200,7 +206,6 @@ constexpr Diagonals diagonals(const HalfMap &m) {
     return d;
 }
 
-constexpr Diagonals kPsi74 = diagonals(psi_power(74));
 constexpr Diagonals kPsi61 = diagonals(psi_power(61));
 constexpr Diagonals kPsi1 = diagonals(psi_power(1));
 
@@ -245,38 +250,112 @@ template <const Diagonals &M> inline W apply(const Halves256 &x) {
     return apply_diagonals<M>(x, std::make_index_sequence<16>{});
 }
 
+// A map on halves restricted to eight input and eight output halves, each
+// eight held in one vector: output position p takes input position p + d
+// (mod 8) where diagonal d's mask has position p set.
+struct BlockDiagonals {
+    alignas(16) uint16_t mask[8][8];
+    bool used[8];
+};
+
+// Natural half index of position p in a vector of even words (0, 2, 4, 6)
+// or of odd words (1, 3, 5, 7).
+constexpr int half_of(bool odd, int p) { return 4 * (p / 2) + (odd ? 2 : 0) + p % 2; }
+
+constexpr BlockDiagonals block_diagonals(const HalfMap &m, bool in_odd, bool out_odd) {
+    BlockDiagonals b{};
+    for (int d = 0; d < 8; ++d)
+        for (int p = 0; p < 8; ++p)
+            if ((m.rows[half_of(out_odd, p)] >> half_of(in_odd, (p + d) % 8)) & 1) {
+                b.mask[d][p] = 0xffff;
+                b.used[d] = true;
+            }
+    return b;
+}
+
+// psi^74 from the encryptions' output, whose even words are the b lanes and
+// odd words the a lanes, to the even and odd words of the next chain.
+constexpr HalfMap kPsi74Map = psi_power(74);
+constexpr BlockDiagonals kAtoEven = block_diagonals(kPsi74Map, true, false),
+                         kAtoOdd = block_diagonals(kPsi74Map, true, true),
+                         kBtoEven = block_diagonals(kPsi74Map, false, false),
+                         kBtoOdd = block_diagonals(kPsi74Map, false, true);
+
+template <int D> inline V rotate8(V x) {
+    if constexpr (D == 0)
+        return x;
+    else
+        return _mm_alignr_epi8(x, x, 2 * D);
+}
+
+template <const BlockDiagonals &M, int D> inline V block_diagonal(V rotated) {
+    if constexpr (M.used[D])
+        return _mm_and_si128(rotated, load(M.mask[D]));
+    else
+        return _mm_setzero_si128();
+}
+
+// Both outputs of one input vector.
+template <const BlockDiagonals &ToEven, const BlockDiagonals &ToOdd, std::size_t... D>
+inline void spread(V x, V &even, V &odd, std::index_sequence<D...>) {
+    const V r[8] = {rotate8<D>(x)...};
+    even = _mm_xor_si128(
+        (_mm_setzero_si128() ^ ... ^ ((D % 2) ? block_diagonal<ToEven, D>(r[D]) : V{})),
+        (_mm_setzero_si128() ^ ... ^ ((D % 2) ? V{} : block_diagonal<ToEven, D>(r[D]))));
+    odd = _mm_xor_si128(
+        (_mm_setzero_si128() ^ ... ^ ((D % 2) ? block_diagonal<ToOdd, D>(r[D]) : V{})),
+        (_mm_setzero_si128() ^ ... ^ ((D % 2) ? V{} : block_diagonal<ToOdd, D>(r[D]))));
+}
+
+template <const BlockDiagonals &ToEven, const BlockDiagonals &ToOdd>
+inline void spread(V x, V &even, V &odd) {
+    spread<ToEven, ToOdd>(x, even, odd, std::make_index_sequence<8>{});
+}
+
 } // namespace
 
 void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {
     const NibbleTables t = derive_tables();
-    V h_lo = loadu(h), h_hi = loadu(h + 4);
+    const auto even_words = [](V lo, V hi) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi),
+                                               _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    const auto odd_words = [](V lo, V hi) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi),
+                                               _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    V h_even = even_words(loadu(h), loadu(h + 4)), h_odd = odd_words(loadu(h), loadu(h + 4));
     for (; n > 0; --n, blocks += 32) {
         const V m_lo = loadu(blocks), m_hi = loadu(blocks + 16);
 
-        const Columns hc = to_columns(h_lo, h_hi), mc = to_columns(m_lo, m_hi);
+        const Columns hc = {h_even, h_odd}, mc = to_columns(m_lo, m_hi);
         V k[8];
         for (int c = 0; c < 8; ++c)
             k[c] = _mm_xor_si128(key_column<kChainShuffles>(hc, c),
                                  _mm_xor_si128(key_column<kMessageShuffles>(mc, c),
                                                load(kKeyConstants.k[c])));
 
-        const Halves256 m = join(m_lo, m_hi);
-        const W pm = _mm256_xor_si256(apply<kPsi1>(m), _mm256_set_m128i(h_hi, h_lo));
+        // The first rounds go ahead of the work that does not wait for
+        // them: the CPU runs ready instructions oldest first, and that work
+        // would otherwise hold up the rounds' chain.
+        V a = h_even, b = h_odd;
+        rounds(a, b, k, t, 0, 8);
+        const W pm = _mm256_xor_si256(
+            apply<kPsi1>(join(m_lo, m_hi)),
+            _mm256_set_m128i(_mm_unpackhi_epi32(h_even, h_odd), _mm_unpacklo_epi32(h_even, h_odd)));
         const W rest = apply<kPsi61>({pm, _mm256_permute2x128_si256(pm, pm, 1)});
+        const V rest_lo = _mm256_castsi256_si128(rest), rest_hi = _mm256_extracti128_si256(rest, 1);
+        rounds(a, b, k, t, 8, 32);
 
-        // Lane j encrypts block j of H: words 2j and 2j + 1.
-        const auto lo_ps = _mm_castsi128_ps(h_lo), hi_ps = _mm_castsi128_ps(h_hi);
-        V a = _mm_castps_si128(_mm_shuffle_ps(lo_ps, hi_ps, _MM_SHUFFLE(2, 0, 2, 0)));
-        V b = _mm_castps_si128(_mm_shuffle_ps(lo_ps, hi_ps, _MM_SHUFFLE(3, 1, 3, 1)));
-        encrypt_lanes(a, b, k, t);
         // Lane j's output block (b, a) is words 2j, 2j + 1 of S.
-        const W next = _mm256_xor_si256(
-            apply<kPsi74>(join(_mm_unpacklo_epi32(b, a), _mm_unpackhi_epi32(b, a))), rest);
-        h_lo = _mm256_castsi256_si128(next);
-        h_hi = _mm256_extracti128_si256(next, 1);
+        V b_even, b_odd, a_even, a_odd;
+        spread<kBtoEven, kBtoOdd>(b, b_even, b_odd);
+        spread<kAtoEven, kAtoOdd>(a, a_even, a_odd);
+        h_even = _mm_xor_si128(a_even, _mm_xor_si128(b_even, even_words(rest_lo, rest_hi)));
+        h_odd = _mm_xor_si128(a_odd, _mm_xor_si128(b_odd, odd_words(rest_lo, rest_hi)));
     }
-    _mm_storeu_si128(reinterpret_cast<V *>(h), h_lo);
-    _mm_storeu_si128(reinterpret_cast<V *>(h + 4), h_hi);
+    _mm_storeu_si128(reinterpret_cast<V *>(h), _mm_unpacklo_epi32(h_even, h_odd));
+    _mm_storeu_si128(reinterpret_cast<V *>(h + 4), _mm_unpackhi_epi32(h_even, h_odd));
 }
 
 } // namespace velmoran::avx2
