@@ -54,7 +54,7 @@ inline void transpose(const Parts &p, Key &out) {
     r3 ^= t;
     r1 ^= t << 16;
     // r_c now holds key word c in its low half and word c + 4 in its high.
-    // Written in place word by word, as encrypt_four reads it.
+    // Written in place word by word.
     const uint64_t cols[4] = {r0, r1, r2, r3};
     for (int c = 0; c < 4; ++c) {
         out.k[c] = static_cast<uint32_t>(cols[c]);
