@@ -87,6 +87,7 @@ bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
     return ok;
 }
 
+#if VELMORAN_SIMD
 // The hash step over a run of blocks, from a secret chaining value.
 bool probe_hash_blocks(HashKernel *hash_blocks) {
     std::mt19937 gen(3411);
@@ -106,6 +107,7 @@ bool probe_hash_blocks(HashKernel *hash_blocks) {
         }
     return true;
 }
+#endif
 
 // Four blocks, each under its own key, as the portable hash step runs them.
 bool probe_four(FourKernel *encrypt_four) {
