@@ -115,8 +115,8 @@ constexpr PartMap shift_power(int n) {
 // vpshufb controls for column c of A^(step*j) in every lane j: control t
 // puts in lane j, byte r, the t-th part in row r of A^(step*j), or zero
 // where the row has fewer parts. They read a vector of columns 0..3 (or
-// 4..7), or, from_words, the even (or odd) words of the value, where byte
-// c of part q is byte c of word q.
+// 4..7), or, from_words, the value's even (or odd) words, where byte c of
+// part q is byte c mod 4 of lane q.
 struct ColumnShuffles {
     alignas(16) uint8_t ctrl[4][3][16];
     int terms;
@@ -328,6 +328,8 @@ void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {
     for (; n > 0; --n, blocks += 32) {
         const V m_lo = loadu(blocks), m_hi = loadu(blocks + 16);
 
+        // The chain's even and odd words serve as its columns through the
+        // from_words controls.
         const Columns hc = {h_even, h_odd}, mc = to_columns(m_lo, m_hi);
         V k[8];
         for (int c = 0; c < 8; ++c)
