@@ -1,7 +1,5 @@
-// Step function: key generation (part shift A, byte transposition P),
-// four block encryptions and the psi mixing.
-#include "hash_step.hpp"
-
+// The portable step function: key generation (part shift A, byte
+// transposition P), four block encryptions and the psi mixing.
 #include "gost_core.hpp"
 #include "kernel.hpp"
 #include "psi.hpp"
@@ -54,7 +52,6 @@ inline void transpose(const Parts &p, Key &out) {
     r3 ^= t;
     r1 ^= t << 16;
     // r_c now holds key word c in its low half and word c + 4 in its high.
-    // Written in place word by word.
     const uint64_t cols[4] = {r0, r1, r2, r3};
     for (int c = 0; c < 4; ++c) {
         out.k[c] = static_cast<uint32_t>(cols[c]);
@@ -65,8 +62,8 @@ inline void transpose(const Parts &p, Key &out) {
 constexpr HalfMap kPsi12 = psi_power(12), kPsi1 = psi_power(1),
                   kPsi61 = psi_power(61);
 
-} // namespace
-
+// On eight-word values (word 0 least significant): H is replaced by the
+// step of (H, M).
 void hash_step(uint32_t h[8], const uint32_t m[8]) {
     Parts u = to_parts(h), v = to_parts(m);
     Key keys[4];
@@ -107,6 +104,8 @@ void hash_step(uint32_t h[8], const uint32_t m[8]) {
     apply_map<kPsi61>(sw, t);
     from_halves(t, h);
 }
+
+} // namespace
 
 void portable::hash_blocks(uint32_t h[8], const unsigned char *blocks,
                            std::size_t n) {
