@@ -82,6 +82,23 @@ struct Call {
         for (HeapString &s : args)
             std::free(s.ptr);
     }
+
+    // The arguments as the interpreter hands them to a function.
+    std::vector<RXSTRING> argv() const {
+        std::vector<RXSTRING> v;
+        for (const HeapString &s : args)
+            v.push_back(s.rx());
+        return v;
+    }
+
+    // A return buffer of exactly result_size bytes, in a heap block of its
+    // own (so a write past it is caught); the caller frees it.
+    RXSTRING fresh_result() const {
+        RXSTRING r;
+        r.strptr = static_cast<char *>(std::malloc(result_size));
+        r.strlength = result_size;
+        return r;
+    }
 };
 
 HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
@@ -216,12 +233,8 @@ const kapril_host direct_host = {direct_allocate, direct_release,
 // every piece of storage given back.
 void run_direct(const Call &call) {
     const kapril_host *host = &direct_host;
-    std::vector<RXSTRING> argv;
-    for (const HeapString &s : call.args)
-        argv.push_back(s.rx());
-    RXSTRING before;
-    before.strptr = static_cast<char *>(std::malloc(call.result_size));
-    before.strlength = call.result_size;
+    std::vector<RXSTRING> argv = call.argv();
+    const RXSTRING before = call.fresh_result();
     RXSTRING result = before;
 
     const APIRET rc = functions[call.function](
@@ -296,12 +309,8 @@ APIRET APIENTRY kfuzz(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
     const Variable reg = fetch("REG"), ofs = fetch("OFS"),
                    stem = fetch("STEM.1");
 
-    std::vector<RXSTRING> argv;
-    for (const HeapString &s : call.args)
-        argv.push_back(s.rx());
-    RXSTRING before;
-    before.strptr = static_cast<char *>(std::malloc(call.result_size));
-    before.strlength = call.result_size;
+    std::vector<RXSTRING> argv = call.argv();
+    const RXSTRING before = call.fresh_result();
     RXSTRING out = before;
     const APIRET rc = functions[call.function](
         &kapril_regina_host, static_cast<ULONG>(argv.size()), argv.data(),
