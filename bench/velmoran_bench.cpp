@@ -16,6 +16,8 @@
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
 
+#include "build_config.hpp"
+
 #ifdef HAVE_GCRYPT
 #include <gcrypt.h>
 #endif

@@ -1,13 +1,10 @@
-// Byte-range helpers for the modes' bulk paths, and the number of blocks
-// they hand to a kernel at once (a multiple of the AVX2 kernel's 32).
+// Byte-range helpers for the modes' bulk paths.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace velmoran {
-
-constexpr std::size_t kChunkBlocks = 64;
 
 inline void copy_bytes(unsigned char *dst, const unsigned char *src,
                        std::size_t n) {

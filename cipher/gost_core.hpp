@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "round_schedule.hpp"
+
 namespace velmoran {
 
 inline uint32_t load32(const unsigned char *p) {
@@ -66,34 +68,22 @@ inline uint32_t round_into(uint32_t b, uint32_t x) {
 
 inline uint32_t round_f(uint32_t x) { return round_into(0, x); }
 
-// 32 rounds of encryption on (a, b) in place; on return the output block is
-// (b, a): the word the odd rounds update comes out first.
-inline void encrypt_words(uint32_t &a, uint32_t &b, const Key &key) {
-    const uint32_t *k = key.k;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 0; i < 8; i += 2) {
-            b = round_into(b, a + k[i]);
-            a = round_into(a, b + k[i + 1]);
-        }
-    }
-    for (int i = 7; i > 0; i -= 2) {
-        b = round_into(b, a + k[i]);
-        a = round_into(a, b + k[i - 1]);
+// The first `count` rounds of `order` on (a, b) in place; after all 32 the
+// output block is (b, a): the word the odd rounds update comes out first.
+inline void run_rounds(uint32_t &a, uint32_t &b, const Key &key,
+                       const RoundOrder &order, int count = kRounds) {
+    for (int r = 0; r < count; r += 2) {
+        b = round_into(b, a + key.k[order.key[r]]);
+        a = round_into(a, b + key.k[order.key[r + 1]]);
     }
 }
 
+inline void encrypt_words(uint32_t &a, uint32_t &b, const Key &key) {
+    run_rounds(a, b, key, kEncryptOrder);
+}
+
 inline void decrypt_words(uint32_t &a, uint32_t &b, const Key &key) {
-    const uint32_t *k = key.k;
-    for (int i = 0; i < 8; i += 2) {
-        b = round_into(b, a + k[i]);
-        a = round_into(a, b + k[i + 1]);
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 7; i > 0; i -= 2) {
-            b = round_into(b, a + k[i]);
-            a = round_into(a, b + k[i - 1]);
-        }
-    }
+    run_rounds(a, b, key, kDecryptOrder);
 }
 
 // Encrypts the 8 bytes at in into out (in may equal out).

@@ -7,8 +7,13 @@
 #include <cstddef>
 
 #include "gost_core.hpp"
+#include "build_config.hpp"
 
 namespace velmoran {
+
+// How many blocks the modes hand to a kernel at once: a multiple of every
+// kernel's pass.
+constexpr std::size_t kChunkBlocks = 64;
 
 // The kernel the dispatcher picks for n blocks on this CPU.
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
@@ -24,9 +29,15 @@ void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 // Name of the kernel that bulk calls use on this CPU: "avx2" or "portable".
 const char *bulk_kernel_name();
 
-// Groups of 64 blocks bit-sliced, the rest six at a time through the byte
-// tables.
+// Groups of 64 blocks bit-sliced, the rest through the byte tables with
+// several blocks' rounds interleaved.
 namespace portable {
+// Number of blocks crypt_sliced takes.
+constexpr int kSlicedBlocks = 64;
+// Encrypts (or decrypts) the 64 blocks at in into out (in may equal out),
+// bit-sliced.
+void crypt_sliced(const unsigned char *in, unsigned char *out, const Key &key,
+                  bool decrypt);
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const unsigned char *in, unsigned char *out,

@@ -86,8 +86,8 @@ inline void add_key(const V (&a)[4], const KeyBytes &key, V (&x)[4]) {
     x[3] = _mm256_add_epi8(_mm256_add_epi8(a[3], key.k_plus1[3]), none3);
 }
 
-// b ^= f(a + k) on 32 blocks.
-inline void half_round(const V (&a)[4], V (&b)[4], const KeyBytes &key,
+// One round on 32 blocks: b ^= f(a + k).
+inline void round(const V (&a)[4], V (&b)[4], const KeyBytes &key,
                        const RoundTables &t) {
     const V nibble = _mm256_set1_epi8(0x0f);
     V x[4], lo[4], hi[4];
@@ -109,19 +109,11 @@ inline void half_round(const V (&a)[4], V (&b)[4], const KeyBytes &key,
 template <bool Decrypt>
 inline void rounds(V (&a)[4], V (&b)[4], const KeyBytes (&key)[8],
                    const RoundTables &t) {
-    // Same key order as the portable kernel: K0..K7 three times then K7..K0
-    // to encrypt, the reverse to decrypt.
-    const int forward_passes = Decrypt ? 1 : 3;
-    for (int pass = 0; pass < forward_passes; ++pass)
-        for (int i = 0; i < 8; i += 2) {
-            half_round(a, b, key[i], t);
-            half_round(b, a, key[i + 1], t);
-        }
-    for (int pass = forward_passes; pass < 4; ++pass)
-        for (int i = 7; i > 0; i -= 2) {
-            half_round(a, b, key[i], t);
-            half_round(b, a, key[i - 1], t);
-        }
+    const RoundOrder &order = Decrypt ? kDecryptOrder : kEncryptOrder;
+    for (int r = 0; r < kRounds; r += 2) {
+        round(a, b, key[order.key[r]], t);
+        round(b, a, key[order.key[r + 1]], t);
+    }
 }
 
 // 8x8 transpose of 16-bit units inside each 128-bit lane; its own inverse.

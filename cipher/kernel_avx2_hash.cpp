@@ -56,8 +56,8 @@ NibbleTables derive_tables() {
     return t;
 }
 
-// b ^= f(a + k) in each lane.
-inline V half_round(V a, V b, V k, const NibbleTables &t) {
+// One round in each lane: b ^= f(a + k).
+inline V round(V a, V b, V k, const NibbleTables &t) {
     const V nibble = _mm_set1_epi8(0x0f);
     const V x = _mm_add_epi32(a, k);
     const V lo = _mm_and_si128(x, nibble);
@@ -80,16 +80,15 @@ inline V half_round(V a, V b, V k, const NibbleTables &t) {
 }
 
 // Rounds `from` to `to` (0..31) of lane j of (a, b), under the key whose
-// words are lane j of k: keys 0..7 three times, then 7..0.
-inline void rounds(V &a, V &b, const V (&k)[8], const NibbleTables &t, int from, int to) {
-    // Unrolled in part only: fully unrolled, the compiler's scheduling
-    // moved the off-chain work in among the rounds, which measured slower.
+// words are lane j of k.
+inline void rounds(V &a, V &b, const V (&k)[8], const NibbleTables &t,
+                   int from, int to) {
+    // Unrolled in part only, so that the compiler keeps the off-chain work
+    // where the caller placed it, after the first rounds.
 #pragma GCC unroll 4
     for (int r = from; r < to; r += 2) {
-        const int i = r < 24 ? r % 8 : 31 - r;
-        const int next = r < 24 ? i + 1 : i - 1;
-        b = half_round(a, b, k[i], t);
-        a = half_round(b, a, k[next], t);
+        b = round(a, b, k[kEncryptOrder.key[r]], t);
+        a = round(b, a, k[kEncryptOrder.key[r + 1]], t);
     }
 }
 
@@ -153,8 +152,7 @@ struct KeyConstants {
 };
 
 constexpr KeyConstants key_constants() {
-    constexpr uint64_t c3[4] = {0xff00ff00ff00ff00u, 0x00ff00ff00ff00ffu,
-                                0xff0000ff00ffff00u, 0xff00ffff000000ffu};
+    constexpr const uint64_t(&c3)[4] = kC3;
     constexpr uint64_t shifted[4] = {c3[1], c3[2], c3[3], c3[0] ^ c3[1]};
     KeyConstants out{};
     for (int c = 0; c < 8; ++c)

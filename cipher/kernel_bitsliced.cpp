@@ -5,11 +5,10 @@
 // at compile time from the stored rows, and the rotation by 11 is only a
 // choice of which slice each result bit goes into.
 //
-// A round of 64 blocks comes to about 550 logic operations here (and the
-// register moves a two-operand instruction set adds), against some 1300
-// instructions for 64 rounds through the byte tables. It indexes no
-// memory by key or data and has no branch on them.
-#include "bitsliced.hpp"
+// One round serves all 64 blocks with a few hundred logic operations,
+// where the byte tables take some twenty instructions per block. It indexes
+// no memory by key or data and has no branch on them.
+#include "kernel.hpp"
 
 #include "sbox_rows.hpp"
 
@@ -122,9 +121,9 @@ template <int M> inline void substitute(const Slice (&s)[32], Slice *y) {
     }
 }
 
-// y ^= f(x + k) on slices; k holds the key word's bits as all-zero or
-// all-one slices.
-inline void half_round(const Slice *x, Slice *y, const Slice *k) {
+// One round on slices, y ^= f(x + k); k holds the key word's bits as
+// all-zero or all-one slices.
+inline void round(const Slice *x, Slice *y, const Slice *k) {
     Slice s[32];
     Slice carry = 0;
 #pragma GCC unroll 32
@@ -160,17 +159,11 @@ void crypt_sliced(const unsigned char *in, unsigned char *out, const Key &key,
             k[w][i] = Slice(0) - ((key.k[w] >> i) & 1);
 
     Slice *a = m, *b = m + 32;
-    const int forward_passes = decrypt ? 1 : 3;
-    for (int pass = 0; pass < forward_passes; ++pass)
-        for (int i = 0; i < 8; i += 2) {
-            half_round(a, b, k[i]);
-            half_round(b, a, k[i + 1]);
-        }
-    for (int pass = forward_passes; pass < 4; ++pass)
-        for (int i = 7; i > 0; i -= 2) {
-            half_round(a, b, k[i]);
-            half_round(b, a, k[i - 1]);
-        }
+    const RoundOrder &order = decrypt ? kDecryptOrder : kEncryptOrder;
+    for (int r = 0; r < kRounds; r += 2) {
+        round(a, b, k[order.key[r]]);
+        round(b, a, k[order.key[r + 1]]);
+    }
 
     // The output block is (b, a): b's slices go into the low word.
     Slice r[64];

@@ -13,8 +13,8 @@ namespace velmoran {
 bool avx2::supported() { return __builtin_cpu_supports("avx2"); }
 
 namespace {
-// A pass of the AVX2 kernel costs about the same for 1 to 32 blocks; on
-// the machine this was measured on the portable kernel was faster below 7.
+// A pass of the AVX2 kernel costs about the same for 1 to 32 blocks, so
+// below a few blocks the portable kernel's interleaved rounds are faster.
 constexpr std::size_t kAvx2MinBlocks = 7;
 
 bool use_avx2(std::size_t n) { return n >= kAvx2MinBlocks && avx2::supported(); }

@@ -23,7 +23,7 @@
 #include <random>
 #include <vector>
 
-#include "bitsliced.hpp"
+#include "kernel.hpp"
 #include "gost_core.hpp"
 #include "kernel.hpp"
 #include "velmoran.h"

@@ -25,8 +25,7 @@ inline Parts operator^(const Parts &a, const Parts &b) {
     return {{a.y[0] ^ b.y[0], a.y[1] ^ b.y[1], a.y[2] ^ b.y[2], a.y[3] ^ b.y[3]}};
 }
 
-constexpr Parts C3 = {{0xff00ff00ff00ff00u, 0x00ff00ff00ff00ffu,
-                       0xff0000ff00ffff00u, 0xff00ffff000000ffu}};
+constexpr Parts C3 = {{kC3[0], kC3[1], kC3[2], kC3[3]}};
 
 // A: parts y1..y4 become y2, y3, y4, y1 xor y2.
 inline Parts shift_parts(const Parts &p) {
