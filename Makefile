@@ -27,7 +27,8 @@ build: configure
 
 run: build
 	$(BUILD)/bin/TEST
-	LD_LIBRARY_PATH=$(abspath $(BUILD))/lib regina examples/demo.rexx
+	LD_LIBRARY_PATH=$(abspath $(BUILD))/lib REGINA_ADDON_DIR=$(abspath $(BUILD))/lib \
+	    regina examples/demo.rexx
 
 # Expanded once the whole Makefile is read, so a step may append itself
 # to CHECK_STEPS anywhere in it.
@@ -105,11 +106,14 @@ check-portable: setup
 	ctest --test-dir $(BUILD)-portable --output-on-failure -j $(JOBS) \
 	    -LE memcheck
 
-# The Debian package velmoran_<version>_<arch>.deb, written into $(BUILD).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages (libvelmoran1, libvelmoran-dev, gost94sum,
+# regina-kapril and their -dbgsym), built by dpkg-buildpackage from debian/
+# and written into $(BUILD).
+package: setup
+	tools/build-packages $(BUILD) $(JOBS)
 
-# Build the package, then smoke-test it unpacked (and, on CI, installed).
+# Build the packages, check them unpacked and with lintian (and, on CI,
+# installed with apt-get).
 check-package: package
 	tools/check-package $(BUILD)
 

@@ -1,5 +1,6 @@
-# Install rules, the pkg-config file, the CMake package Velmoran (target
-# Velmoran::velmoran) and the Debian package that `make package` builds.
+# Install rules: the library, the REXX plug-in, gost94sum, the pkg-config
+# file, the CMake package Velmoran (target Velmoran::velmoran) and the
+# manual pages. The Debian packages are built from debian/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -16,18 +17,57 @@ install(FILES
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 )
 
-# Regina finds the package through the loader, so it goes beside the
-# library it needs; $ORIGIN lets it find that library in any prefix.
+# A RUNPATH only where the loader would not look by itself: none when the
+# library goes into a system directory (/usr/lib/<triplet> in the Debian
+# packages), $ORIGIN-relative under any other prefix.
+set(velmoran_system_dirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES}
+    ${CMAKE_C_IMPLICIT_LINK_DIRECTORIES})
+if("${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST velmoran_system_dirs)
+    set(velmoran_needs_runpath OFF)
+else()
+    set(velmoran_needs_runpath ON)
+endif()
+
+# KAPRIL is a Regina plug-in. Regina looks for a package first in its
+# add-on directory (where its own libregutil.so lives), as lib<NAME>.so with
+# the name as the procedure spells it, then along the loader's path. Under
+# Regina's own prefix the package goes into that directory; under any other
+# prefix into the library directory, where the loader finds it.
 if(TARGET kapril)
-    set_target_properties(kapril PROPERTIES INSTALL_RPATH "$ORIGIN")
-    install(TARGETS kapril LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    get_filename_component(regina_libdir "${REGINA_LIBRARY}" DIRECTORY)
+    file(GLOB regina_addons "${regina_libdir}/regina-rexx/*/libregutil.so")
+    set(plugin_dir ${CMAKE_INSTALL_LIBDIR})
+    if(regina_addons)
+        list(GET regina_addons 0 regutil)
+        get_filename_component(addon_dir "${regutil}" DIRECTORY)
+        file(RELATIVE_PATH addon_dir "${CMAKE_INSTALL_PREFIX}" "${addon_dir}")
+        if(NOT addon_dir MATCHES "^\\.\\./")
+            set(plugin_dir ${addon_dir})
+        endif()
+    endif()
+    set(VELMORAN_REXX_PLUGIN_DIR ${plugin_dir} CACHE STRING
+        "Where libkapril.so is installed, relative to the prefix")
+    if(velmoran_needs_runpath)
+        file(RELATIVE_PATH plugin_to_lib
+            ${CMAKE_INSTALL_PREFIX}/${VELMORAN_REXX_PLUGIN_DIR}
+            ${CMAKE_INSTALL_FULL_LIBDIR})
+        string(REGEX REPLACE "/$" "" plugin_to_lib "$ORIGIN/${plugin_to_lib}")
+        set_target_properties(kapril PROPERTIES INSTALL_RPATH "${plugin_to_lib}")
+    endif()
+    install(TARGETS kapril LIBRARY DESTINATION ${VELMORAN_REXX_PLUGIN_DIR})
+    # Procedures load the package as KAPRIL, and Regina's own directory is
+    # searched by that exact name.
+    install(FILES $<TARGET_FILE_DIR:kapril>/libKAPRIL.so
+        DESTINATION ${VELMORAN_REXX_PLUGIN_DIR})
 endif()
 
 if(TARGET gost94sum)
-    file(RELATIVE_PATH bin_to_lib
-        ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-    set_target_properties(gost94sum PROPERTIES
-        INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    if(velmoran_needs_runpath)
+        file(RELATIVE_PATH bin_to_lib
+            ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+        set_target_properties(gost94sum PROPERTIES
+            INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    endif()
     install(TARGETS gost94sum RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
@@ -67,4 +107,3 @@ install(FILES
     DESTINATION ${VELMORAN_CMAKE_DIR}
 )
 
-include(${CMAKE_CURRENT_LIST_DIR}/VelmoranPackage.cmake)

@@ -22,5 +22,7 @@ soname=$(readelf -d "$lib/libvelmoran.so.1.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]
 [ "$soname" = libvelmoran.so.1 ] || fail "SONAME is '$soname'"
 if [ "$with_kapril" = ON ]; then
     [ -f "$lib/libkapril.so" ] || fail "missing $lib/libkapril.so"
+    [ "$(readlink "$lib/libKAPRIL.so")" = libkapril.so ] ||
+        fail "libKAPRIL.so does not point at libkapril.so"
 fi
 echo "layout of $prefix: ok"
