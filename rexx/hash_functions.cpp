@@ -1,8 +1,10 @@
 // The hash from REXX: one update from a fresh context, returned as the
 // context's 132 raw bytes, and the digest of such a context.
 #include "call.hpp"
+#include "gost_core.hpp"
 #include "velmoran.h"
 
+#include <cstddef>
 #include <cstring>
 
 using namespace kapril;
@@ -11,15 +13,12 @@ namespace {
 
 constexpr ULONG kContext = sizeof(GOST_hashcontext);
 constexpr ULONG kDigest = 32;
-constexpr ULONG kPendingCountAt = 128;
 
-// pendingcount as the context's little-endian bytes hold it.
+// pendingcount as the library reads it from the context's bytes.
 int32_t pending_count(const char *context) {
-    const auto *p = reinterpret_cast<const unsigned char *>(context) +
-                    kPendingCountAt;
-    const uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 |
-                       uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return static_cast<int32_t>(u);
+    return static_cast<int32_t>(
+        velmoran::load32(reinterpret_cast<const unsigned char *>(context) +
+                         offsetof(GOST_hashcontext, pendingcount)));
 }
 
 } // namespace
