@@ -1,4 +1,4 @@
-// The thirteen REXX functions of KAPRIL with random argument vectors: 0 to
+// The REXX functions of KAPRIL with random argument vectors: 0 to
 // 6 arguments, each omitted (null), empty, short or long, and a return
 // buffer of the size an interpreter may give. The stream functions run
 // inside an embedded Regina (RexxStart), so that their variable fetches and
@@ -28,15 +28,50 @@ namespace {
 using Buf = std::vector<uint8_t>;
 using velmoran_fuzz::FuzzInput;
 
+#define FUNCTION(exported, function) function,
 kapril_function *const functions[KAPRIL_FUNCTION_COUNT] = {
-    kapril_loadfuncs,    kapril_dropfuncs,    kapril_blockencrypt,
-    kapril_blockdecrypt, kapril_cbcencrypt,   kapril_cbcdecrypt,
-    kapril_cfbencrypt,   kapril_cfbdecrypt,   kapril_ofbencrypt,
-    kapril_ofbdecrypt,   kapril_mac,          kapril_hashupdate,
-    kapril_hashfinal,
+    KAPRIL_FUNCTIONS(FUNCTION)};
+#undef FUNCTION
+
+// The result length that a successful call may leave.
+enum class Result {
+    Empty,
+    Block,    // 8 bytes
+    Padded,   // the data rounded up to whole blocks
+    LikeData, // as long as the data
+    Context,  // a hash context
+    Digest,   // 32 bytes
 };
 
-bool is_stream(unsigned f) { return f >= 6 && f <= 9; }
+// What the target knows of each function: its argument count, whether it
+// works on the caller's variables (a stream function), and its result.
+struct Shape {
+    unsigned argc;
+    bool stream;
+    Result result;
+};
+
+Shape shape_of(unsigned f) {
+    switch (static_cast<kapril_function_id>(f)) {
+    case kapril_id_GOSTLoadFuncs:
+    case kapril_id_GOSTDropFuncs: return {0, false, Result::Empty};
+    case kapril_id_KAPRIL_blockencrypt:
+    case kapril_id_KAPRIL_blockdecrypt:
+    case kapril_id_KAPRIL_mac: return {2, false, Result::Block};
+    case kapril_id_KAPRIL_cbcencrypt:
+    case kapril_id_KAPRIL_cbcdecrypt: return {3, false, Result::Padded};
+    case kapril_id_KAPRIL_cfbencrypt:
+    case kapril_id_KAPRIL_cfbdecrypt:
+    case kapril_id_KAPRIL_ofbencrypt:
+    case kapril_id_KAPRIL_ofbdecrypt: return {4, true, Result::LikeData};
+    case kapril_id_KAPRIL_hashupdate: return {1, false, Result::Context};
+    case kapril_id_KAPRIL_hashfinal: return {1, false, Result::Digest};
+    case KAPRIL_FUNCTION_COUNT: break;
+    }
+    std::abort();
+}
+
+bool is_stream(unsigned f) { return shape_of(f).stream; }
 
 // A string in heap storage of exactly its length; null stands for an
 // omitted argument.
@@ -64,9 +99,8 @@ struct HeapString {
 // Variable names for the stream functions: the two that the procedure
 // sets, a compound one, and names that are unset, not in upper case (the
 // direct interface takes names as they are), or not symbols at all.
-const char *const variable_names[] = {"REG", "OFS", "STEM.1", "NOVALUE",
-                                      "reg", "1REG", "A B", "REG.",
-                                      "OFS OFS"};
+const char *const variable_names[] = {"REG",  "OFS", "STEM.1", "NOVALUE", "reg",
+                                      "1REG", "A B", "REG.",   "OFS OFS"};
 
 // One decoded call.
 struct Call {
@@ -103,12 +137,9 @@ struct Call {
 
 HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
     switch (input.byte() % 5) {
-    case 0:
-        return HeapString{}; // omitted
-    case 1:
-        return HeapString::copy_of({});
-    case 2:
-        return HeapString::copy_of(input.bytes(1 + input.byte() % 12));
+    case 0: return HeapString{}; // omitted
+    case 1: return HeapString::copy_of({});
+    case 2: return HeapString::copy_of(input.bytes(1 + input.byte() % 12));
     case 3:
         // Past Regina's 256-byte buffer, so results must be grown.
         return HeapString::copy_of(input.bytes(input.below(700)));
@@ -126,12 +157,9 @@ void decode(FuzzInput &input, Call &call) {
     call.function = input.byte() % KAPRIL_FUNCTION_COUNT;
     // Mostly the right count for the function, so that calls get past the
     // count check; any count from 0 to 6 otherwise.
-    static const unsigned expected[KAPRIL_FUNCTION_COUNT] = {0, 0, 2, 2, 3, 3,
-                                                             4, 4, 4, 4, 2, 1,
-                                                             1};
     const uint8_t count_choice = input.byte();
     const unsigned argc =
-        count_choice < 160 ? expected[call.function] : count_choice % 7;
+        count_choice < 160 ? shape_of(call.function).argc : count_choice % 7;
     for (unsigned i = 0; i < argc; ++i)
         call.args.push_back(decode_argument(input, call, i));
     // An interpreter's buffer holds at least 132 bytes; Regina's has 256.
@@ -159,29 +187,16 @@ void decode(FuzzInput &input, Call &call) {
 // What a successful call may leave as its result length.
 void check_result_length(const Call &call, ULONG length) {
     const ULONG data = call.args.empty() ? 0 : call.args[0].length;
-    switch (call.function) {
-    case 0:
-    case 1:
-        FUZZ_CHECK(length == 0);
-        break;
-    case 2:
-    case 3:
-    case 10:
-        FUZZ_CHECK(length == 8);
-        break;
-    case 4:
-    case 5:
+    switch (shape_of(call.function).result) {
+    case Result::Empty: FUZZ_CHECK(length == 0); break;
+    case Result::Block: FUZZ_CHECK(length == 8); break;
+    case Result::Padded:
         // The data rounded up to whole blocks, or "2" without storage.
         FUZZ_CHECK((length >= data && length <= data + 7) || length == 1);
         break;
-    case 11:
-        FUZZ_CHECK(length == sizeof(GOST_hashcontext));
-        break;
-    case 12:
-        FUZZ_CHECK(length == 32);
-        break;
-    default:
-        FUZZ_CHECK(length == data || length == 1);
+    case Result::Context: FUZZ_CHECK(length == sizeof(GOST_hashcontext)); break;
+    case Result::Digest: FUZZ_CHECK(length == 32); break;
+    case Result::LikeData: FUZZ_CHECK(length == data || length == 1); break;
     }
 }
 
@@ -312,9 +327,9 @@ APIRET APIENTRY kfuzz(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
     std::vector<RXSTRING> argv = call.argv();
     const RXSTRING before = call.fresh_result();
     RXSTRING out = before;
-    const APIRET rc = functions[call.function](
-        &kapril_regina_host, static_cast<ULONG>(argv.size()), argv.data(),
-        &out);
+    const APIRET rc = functions[call.function](&kapril_regina_host,
+                                               static_cast<ULONG>(argv.size()),
+                                               argv.data(), &out);
     FUZZ_CHECK(rc == 0 || rc == KAPRIL_BAD_CALL);
 
     const Variable reg_after = fetch("REG"), ofs_after = fetch("OFS");
@@ -329,7 +344,8 @@ APIRET APIENTRY kfuzz(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
             FUZZ_CHECK(out.strlength <= before.strlength);
         else if (out.strptr != nullptr)
             RexxFreeMemory(out.strptr);
-        if (names_are_reg_and_ofs(call) && out.strlength == call.args[0].length) {
+        if (names_are_reg_and_ofs(call) &&
+            out.strlength == call.args[0].length) {
             // The register keeps its length and its bytes past the 8th;
             // the offset is a position inside a block.
             FUZZ_CHECK(reg_after.set &&

@@ -6,8 +6,7 @@
  * tests, fuzzers) with services of the caller's own. The exported entry
  * points pass kapril_regina_host. Valid C and C++.
  */
-#ifndef KAPRIL_INTERNAL_H
-#define KAPRIL_INTERNAL_H
+#pragma once
 
 #define INCL_RXSHV
 #define INCL_RXFUNC
@@ -36,8 +35,33 @@ extern const kapril_host kapril_regina_host;
 /* The REXX return code of an incorrect call to a routine. */
 #define KAPRIL_BAD_CALL 40
 
-/* The thirteen functions, in the order of the function-name table. */
-#define KAPRIL_FUNCTION_COUNT 13
+/*
+ * Every function of the package, each as X(exported name, function): the
+ * one list that the declarations below, the registered names, the exported
+ * entry points and the fuzz target are made from, and that the version
+ * script is checked against. GOSTLoadFuncs registers them in this order.
+ */
+#define KAPRIL_FUNCTIONS(X)                                                    \
+    X(GOSTLoadFuncs, kapril_loadfuncs)                                         \
+    X(GOSTDropFuncs, kapril_dropfuncs)                                         \
+    X(KAPRIL_blockencrypt, kapril_blockencrypt)                                \
+    X(KAPRIL_blockdecrypt, kapril_blockdecrypt)                                \
+    X(KAPRIL_cbcencrypt, kapril_cbcencrypt)                                    \
+    X(KAPRIL_cbcdecrypt, kapril_cbcdecrypt)                                    \
+    X(KAPRIL_cfbencrypt, kapril_cfbencrypt)                                    \
+    X(KAPRIL_cfbdecrypt, kapril_cfbdecrypt)                                    \
+    X(KAPRIL_ofbencrypt, kapril_ofbencrypt)                                    \
+    X(KAPRIL_ofbdecrypt, kapril_ofbdecrypt)                                    \
+    X(KAPRIL_mac, kapril_mac)                                                  \
+    X(KAPRIL_hashupdate, kapril_hashupdate)                                    \
+    X(KAPRIL_hashfinal, kapril_hashfinal)
+
+/* Each function's place in the list: kapril_id_GOSTLoadFuncs and so on. */
+#define KAPRIL_ID(exported, function) kapril_id_##exported,
+enum kapril_function_id { KAPRIL_FUNCTIONS(KAPRIL_ID) KAPRIL_FUNCTION_COUNT };
+#undef KAPRIL_ID
+
+/* The exported names, in the order of the list. */
 extern const char *const kapril_function_names[KAPRIL_FUNCTION_COUNT];
 #define KAPRIL_MODULE_NAME "KAPRIL"
 
@@ -50,22 +74,10 @@ extern const char *const kapril_function_names[KAPRIL_FUNCTION_COUNT];
 typedef APIRET kapril_function(const kapril_host *host, ULONG argc,
                                const RXSTRING *argv, PRXSTRING result);
 
-kapril_function kapril_loadfuncs;
-kapril_function kapril_dropfuncs;
-kapril_function kapril_blockencrypt;
-kapril_function kapril_blockdecrypt;
-kapril_function kapril_cbcencrypt;
-kapril_function kapril_cbcdecrypt;
-kapril_function kapril_cfbencrypt;
-kapril_function kapril_cfbdecrypt;
-kapril_function kapril_ofbencrypt;
-kapril_function kapril_ofbdecrypt;
-kapril_function kapril_mac;
-kapril_function kapril_hashupdate;
-kapril_function kapril_hashfinal;
+#define KAPRIL_DECLARE(exported, function) kapril_function function;
+KAPRIL_FUNCTIONS(KAPRIL_DECLARE)
+#undef KAPRIL_DECLARE
 
 #ifdef __cplusplus
 }
 #endif
-
-#endif /* KAPRIL_INTERNAL_H */

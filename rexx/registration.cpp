@@ -3,13 +3,10 @@
 // entry point of the same name.
 #include "call.hpp"
 
+#define KAPRIL_NAME(exported, function) #exported,
 extern "C" const char *const kapril_function_names[KAPRIL_FUNCTION_COUNT] = {
-    "GOSTLoadFuncs",       "GOSTDropFuncs",     "KAPRIL_blockencrypt",
-    "KAPRIL_blockdecrypt", "KAPRIL_cbcencrypt", "KAPRIL_cbcdecrypt",
-    "KAPRIL_cfbencrypt",   "KAPRIL_cfbdecrypt", "KAPRIL_ofbencrypt",
-    "KAPRIL_ofbdecrypt",   "KAPRIL_mac",        "KAPRIL_hashupdate",
-    "KAPRIL_hashfinal",
-};
+    KAPRIL_FUNCTIONS(KAPRIL_NAME)};
+#undef KAPRIL_NAME
 
 using namespace kapril;
 
