@@ -16,7 +16,7 @@
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
 
-#include "build_config.hpp"
+#include "kernel.hpp"
 
 #ifdef HAVE_GCRYPT
 #include <gcrypt.h>
@@ -77,13 +77,8 @@ struct Row {
     std::optional<Impl> gcrypt, nettle;
 };
 
-const char *kernel_name() {
-#if VELMORAN_SIMD
-    if (__builtin_cpu_supports("avx2"))
-        return "avx2";
-#endif
-    return "portable";
-}
+// The library's own answer, so the report names the kernel it runs.
+const char *kernel_name() { return velmoran::bulk_kernel_name(); }
 
 bool avx2_kernel() { return std::strcmp(kernel_name(), "avx2") == 0; }
 
