@@ -1,6 +1,7 @@
 #include "checksum_line.hpp"
 #include "commands.hpp"
 #include "ordered_hashing.hpp"
+#include "report.hpp"
 
 #include <cerrno>
 #include <cstdio>

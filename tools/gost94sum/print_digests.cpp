@@ -1,22 +1,12 @@
 #include "checksum_line.hpp"
 #include "commands.hpp"
 #include "ordered_hashing.hpp"
+#include "report.hpp"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace gost94sum {
-
-void report(std::string_view message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "gost94sum: %.*s\n", static_cast<int>(message.size()),
-                 message.data());
-}
-
-void report_error(std::string_view name, int error) {
-    report(display_name(name) + ": " + std::strerror(error));
-}
 
 int print_digests(const Options &options) {
     int status = 0;
