@@ -7,8 +7,7 @@
  * Every block and mode operation accepts output == input.
  * Valid C89/C99 and C++.
  */
-#ifndef VELMORAN_H
-#define VELMORAN_H
+#pragma once
 
 #include <stdint.h>
 
@@ -81,5 +80,3 @@ VELMORAN_API void GOST_hashfinal(void *digest, GOST_hashcontext *ctx);
 #ifdef __cplusplus
 }
 #endif
-
-#endif /* VELMORAN_H */

@@ -5,8 +5,7 @@
 // the digest and the state a mode carries from call to call. Everything is
 // noexcept. Where the C functions leave a size to the caller, these check it
 // and refuse (return false or an empty optional) without touching anything.
-#ifndef VELMORAN_HPP
-#define VELMORAN_HPP
+#pragma once
 
 #include <velmoran.h>
 
@@ -208,5 +207,3 @@ inline Digest hash94(std::string_view text) noexcept {
 }
 
 } // namespace velmoran
-
-#endif // VELMORAN_HPP

@@ -1,7 +1,6 @@
 // What every cipher function of the package shares: the argument checks, the
 // key block, the result storage and wiping secrets off the stack.
-#ifndef KAPRIL_CALL_HPP
-#define KAPRIL_CALL_HPP
+#pragma once
 
 #include "kapril_internal.h"
 
@@ -48,5 +47,3 @@ void restore_result(const kapril_host *host, PRXSTRING result,
 void wipe(void *p, std::size_t n);
 
 } // namespace kapril
-
-#endif

@@ -1,6 +1,5 @@
 // The stream offset as REXX variables hold it: decimal text.
-#ifndef KAPRIL_STREAM_OFFSET_HPP
-#define KAPRIL_STREAM_OFFSET_HPP
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -14,5 +13,3 @@ namespace kapril {
 bool read_offset(const char *text, std::size_t length, int32_t *offset);
 
 } // namespace kapril
-
-#endif
