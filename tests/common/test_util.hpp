@@ -1,10 +1,11 @@
-// Small helpers shared by the cipher tests.
+// Small helpers shared by the tests of the library and its kernels.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoran_test {
@@ -21,6 +22,18 @@ inline std::string hex(const unsigned char *p, std::size_t n) {
 
 inline std::string hex(const std::vector<unsigned char> &v) {
     return hex(v.data(), v.size());
+}
+
+// Bytes from lower-case hexadecimal text of even length.
+inline std::vector<unsigned char> from_hex(std::string_view text) {
+    const auto nibble = [](char c) {
+        return static_cast<unsigned char>(c <= '9' ? c - '0' : c - 'a' + 10);
+    };
+    std::vector<unsigned char> v(text.size() / 2);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<unsigned char>(nibble(text[2 * i]) << 4 |
+                                          nibble(text[2 * i + 1]));
+    return v;
 }
 
 // Deterministic bytes: every test run draws the same inputs.
