@@ -1,0 +1,317 @@
+// AVX2 multi-buffer hash kernel: the steps of 16 messages at once,
+// byte-sliced.
+//
+// A 16-byte slice holds one byte of a 256-bit value for all 16 messages
+// (byte i of the slice is message i's). On slices, every byte-wise part of
+// the step is a renaming or a XOR of whole slices:
+// - key generation: the part shift A and the byte transposition P only
+//   move bytes, so the keys cost the XORs of A and of the key's sources;
+// - psi^n maps halves to XORs of halves, so on slices each output byte is a
+//   XOR of input bytes.
+// The four encryptions run as two sets of 32 blocks, a 32-byte register
+// holding one byte of encryption j for the 16 messages in its low half and
+// of encryption j + 2 in its high half: the bulk kernel's byte-sliced
+// rounds, with the key bytes sliced too (each block has its own key). The
+// eight 4-bit S-boxes are vpshufb lookups into the set's rows, so no memory
+// is indexed by a chaining value or a message, and nothing branches on
+// them.
+//
+// Only intrinsics and this file's own functions are used here: an inline
+// function shared with other files, compiled with -mavx2 here, could be the
+// copy the linker keeps for all of them.
+#include <immintrin.h>
+
+#include <utility>
+
+#include "multi_hash.hpp"
+#include "psi.hpp"
+#include "round_schedule.hpp"
+
+namespace velmoran::avx2 {
+
+namespace {
+
+using X = __m128i;
+using V = __m256i;
+constexpr int kLanes = 16;
+static_assert(kMultiMessages == kLanes);
+
+// A 256-bit value of every message as slices, byte 0 first.
+struct Slices {
+    X b[32];
+};
+
+inline V join(X low, X high) { return _mm256_set_m128i(high, low); }
+inline X low_half(V v) { return _mm256_castsi256_si128(v); }
+inline X high_half(V v) { return _mm256_extracti128_si256(v, 1); }
+
+// ---- the encryptions --------------------------------------------------------
+
+// The round function's substitution and rotation by 11, per byte position m
+// of its input, as in the bulk kernel: output byte j takes the low byte of
+// (y[j-1] << 3) and y[j-2] >> 5, where y << 3 = low row << 3 | (high row &
+// 1) << 7 and y >> 5 = high row >> 1.
+struct RoundTables {
+    V low3[4], high7[4], high5[4];
+};
+
+V broadcast_row(const Sbox &s, int row) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const X *>(s.rows[row])));
+}
+
+RoundTables derive_tables(const Sbox &s) {
+    RoundTables t;
+    for (int m = 0; m < 4; ++m) {
+        // Byte m: low nibble through S(2m+1), high nibble through S(2m+2);
+        // S(n) is stored as row 8-n.
+        const V low = broadcast_row(s, 7 - 2 * m),
+                high = broadcast_row(s, 6 - 2 * m);
+        t.low3[m] = _mm256_slli_epi16(low, 3);
+        t.high7[m] =
+            _mm256_slli_epi16(_mm256_and_si256(high, _mm256_set1_epi8(1)), 7);
+        t.high5[m] =
+            _mm256_and_si256(_mm256_srli_epi16(high, 1), _mm256_set1_epi8(7));
+    }
+    return t;
+}
+
+// One key word of a set as four byte slices, and the same plus one.
+struct KeyBytes {
+    V k[4], k_plus1[4];
+};
+
+// x = a + k modulo 2^32 on byte-sliced words: byte m's own sum overflows
+// exactly when its saturating sum differs from its wrapping sum; a carry
+// passes through a byte whose sum is 0xff. Masks are all-ones where no
+// carry enters, and t + no_carry + 1 is t plus the carry.
+inline void add_key(const V (&a)[4], const KeyBytes &key, V (&x)[4]) {
+    const V all = _mm256_set1_epi8(-1);
+    const V t0 = _mm256_add_epi8(a[0], key.k[0]);
+    const V t1 = _mm256_add_epi8(a[1], key.k[1]);
+    const V t2 = _mm256_add_epi8(a[2], key.k[2]);
+    const V own0 = _mm256_cmpeq_epi8(_mm256_adds_epu8(a[0], key.k[0]), t0);
+    const V own1 = _mm256_cmpeq_epi8(_mm256_adds_epu8(a[1], key.k[1]), t1);
+    const V own2 = _mm256_cmpeq_epi8(_mm256_adds_epu8(a[2], key.k[2]), t2);
+    const V pass1 = _mm256_cmpeq_epi8(t1, all);
+    const V pass2 = _mm256_cmpeq_epi8(t2, all);
+    const V none1 = own0;
+    const V none2 =
+        _mm256_andnot_si256(_mm256_andnot_si256(none1, pass1), own1);
+    const V none3 =
+        _mm256_andnot_si256(_mm256_andnot_si256(none2, pass2), own2);
+    x[0] = t0;
+    x[1] = _mm256_add_epi8(_mm256_add_epi8(a[1], key.k_plus1[1]), none1);
+    x[2] = _mm256_add_epi8(_mm256_add_epi8(a[2], key.k_plus1[2]), none2);
+    x[3] = _mm256_add_epi8(_mm256_add_epi8(a[3], key.k_plus1[3]), none3);
+}
+
+// One round on a set: b ^= f(a + k).
+inline void round(const V (&a)[4], V (&b)[4], const KeyBytes &key,
+                  const RoundTables &t) {
+    const V nibble = _mm256_set1_epi8(0x0f);
+    V x[4], lo[4], hi[4];
+    add_key(a, key, x);
+    for (int m = 0; m < 4; ++m) {
+        lo[m] = _mm256_and_si256(x[m], nibble);
+        hi[m] = _mm256_and_si256(_mm256_srli_epi16(x[m], 4), nibble);
+    }
+    for (int j = 0; j < 4; ++j) {
+        const int m1 = (j + 3) & 3, m2 = (j + 2) & 3;
+        const V w = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(t.low3[m1], lo[m1]),
+                            _mm256_shuffle_epi8(t.high7[m1], hi[m1])),
+            _mm256_shuffle_epi8(t.high5[m2], hi[m2]));
+        b[j] = _mm256_xor_si256(b[j], w);
+    }
+}
+
+// ---- key generation ---------------------------------------------------------
+
+// A: parts y1..y4 (bytes 8r..8r+7) become y2, y3, y4, y1 xor y2.
+inline void shift_parts(Slices &v) {
+    X y0[8];
+    for (int c = 0; c < 8; ++c)
+        y0[c] = v.b[c];
+    for (int i = 0; i < 24; ++i)
+        v.b[i] = v.b[i + 8];
+    for (int c = 0; c < 8; ++c)
+        v.b[24 + c] = _mm_xor_si128(y0[c], v.b[c]);
+}
+
+// The key words of set e (encryptions e and e + 2): key[c] byte r of
+// encryption j is byte 8r + c of w[j] (the transposition P), where key j
+// comes from w[j] = A^j(H) ^ A^(2j)(M), with C3 added to the chain's side
+// before the third.
+inline void step_keys(const Slices &h, const Slices &m,
+                      KeyBytes (&keys)[2][8]) {
+    Slices u = h, v = m, w[4];
+    for (int j = 0; j < 4; ++j) {
+        if (j > 0) {
+            shift_parts(u);
+            shift_parts(v);
+            shift_parts(v);
+        }
+        if (j == 2)
+            for (int i = 0; i < 32; ++i)
+                if ((kC3[i / 8] >> (8 * (i % 8))) & 0xff)
+                    u.b[i] = _mm_xor_si128(
+                        u.b[i], _mm_set1_epi8(static_cast<char>(
+                                    (kC3[i / 8] >> (8 * (i % 8))) & 0xff)));
+        for (int i = 0; i < 32; ++i)
+            w[j].b[i] = _mm_xor_si128(u.b[i], v.b[i]);
+    }
+    const V one = _mm256_set1_epi8(1);
+    for (int e = 0; e < 2; ++e)
+        for (int c = 0; c < 8; ++c)
+            for (int r = 0; r < 4; ++r) {
+                const V k = join(w[e].b[8 * r + c], w[e + 2].b[8 * r + c]);
+                keys[e][c].k[r] = k;
+                keys[e][c].k_plus1[r] = _mm256_add_epi8(k, one);
+            }
+}
+
+// ---- psi --------------------------------------------------------------------
+
+// out = M(x) on slices: byte 2i (2i + 1) of the output is the XOR of bytes
+// 2j (2j + 1) of the input over the halves j in row i. out must not be x.
+template <HalfMap M, int I, std::size_t... J>
+inline X output_byte(const Slices &x, int odd, std::index_sequence<J...>) {
+    X acc = _mm_setzero_si128();
+    ((acc =
+          ((M.rows[I] >> J) & 1) ? _mm_xor_si128(acc, x.b[2 * J + odd]) : acc),
+     ...);
+    return acc;
+}
+
+template <HalfMap M, std::size_t... I>
+inline void apply_rows(const Slices &x, Slices &out,
+                       std::index_sequence<I...>) {
+    ((out.b[2 * I] = output_byte<M, I>(x, 0, std::make_index_sequence<16>{}),
+      out.b[2 * I + 1] =
+          output_byte<M, I>(x, 1, std::make_index_sequence<16>{})),
+     ...);
+}
+
+template <HalfMap M> inline void apply(const Slices &x, Slices &out) {
+    apply_rows<M>(x, out, std::make_index_sequence<16>{});
+}
+
+// psi^61(psi(psi^12(S) ^ M) ^ H), the fewest XORs of the forms.
+constexpr HalfMap kPsi12 = psi_power(12), kPsi1 = psi_power(1),
+                  kPsi61 = psi_power(61);
+
+// ---- the step ---------------------------------------------------------------
+
+inline void step(Slices &h, const Slices &m, const RoundTables &t) {
+    KeyBytes keys[2][8];
+    step_keys(h, m, keys);
+    // Set e: encryption e in the low halves, e + 2 in the high; encryption
+    // j starts from words 2j, 2j + 1 of H, bytes 8j..8j+7.
+    V a[2][4], b[2][4];
+    for (int e = 0; e < 2; ++e)
+        for (int i = 0; i < 4; ++i) {
+            a[e][i] = join(h.b[8 * e + i], h.b[8 * e + 16 + i]);
+            b[e][i] = join(h.b[8 * e + 4 + i], h.b[8 * e + 20 + i]);
+        }
+    for (int r = 0; r < kRounds; r += 2) {
+        for (int e = 0; e < 2; ++e)
+            round(a[e], b[e], keys[e][kEncryptOrder.key[r]], t);
+        for (int e = 0; e < 2; ++e)
+            round(b[e], a[e], keys[e][kEncryptOrder.key[r + 1]], t);
+    }
+    // Encryption j's output block (b, a) is bytes 8j..8j+7 of S.
+    Slices s, x;
+    for (int e = 0; e < 2; ++e)
+        for (int i = 0; i < 4; ++i) {
+            s.b[8 * e + i] = low_half(b[e][i]);
+            s.b[8 * e + 16 + i] = high_half(b[e][i]);
+            s.b[8 * e + 4 + i] = low_half(a[e][i]);
+            s.b[8 * e + 20 + i] = high_half(a[e][i]);
+        }
+    apply<kPsi12>(s, x);
+    for (int i = 0; i < 32; ++i)
+        x.b[i] = _mm_xor_si128(x.b[i], m.b[i]);
+    apply<kPsi1>(x, s);
+    for (int i = 0; i < 32; ++i)
+        s.b[i] = _mm_xor_si128(s.b[i], h.b[i]);
+    apply<kPsi61>(s, h);
+}
+
+// ---- messages into slices ---------------------------------------------------
+
+// Transposes 16 rows of 32 bytes (row i: message i's block) into slices:
+// four rounds of unpacking, each interleaving pairs of rows at twice the
+// width of the last, within each 16-byte half.
+inline void load_blocks(const unsigned char *const (&p)[kLanes], Slices &m) {
+    V r[16], t[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm256_loadu_si256(reinterpret_cast<const V *>(p[i]));
+    for (int i = 0; i < 8; ++i) {
+        t[i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+        t[i + 8] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 8; ++i) {
+        r[i] = _mm256_unpacklo_epi16(t[2 * i], t[2 * i + 1]);
+        r[i + 8] = _mm256_unpackhi_epi16(t[2 * i], t[2 * i + 1]);
+    }
+    for (int i = 0; i < 8; ++i) {
+        t[i] = _mm256_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
+        t[i + 8] = _mm256_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 8; ++i) {
+        r[i] = _mm256_unpacklo_epi64(t[2 * i], t[2 * i + 1]);
+        r[i + 8] = _mm256_unpackhi_epi64(t[2 * i], t[2 * i + 1]);
+    }
+    // Register q now holds byte position pos(q) of all rows, in row order,
+    // in each half; the halves are bytes 0-15 and 16-31.
+    for (int q = 0; q < 16; ++q) {
+        const int pos =
+            (q & 8) >> 3 | (q & 4) >> 1 | (q & 2) << 1 | (q & 1) << 3;
+        m.b[pos] = low_half(r[q]);
+        m.b[16 + pos] = high_half(r[q]);
+    }
+}
+
+} // namespace
+
+void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
+                       const unsigned char *const *blocks, std::size_t count,
+                       std::size_t n) {
+    if (count > kMultiMessages)
+        count = kMultiMessages;
+    const RoundTables t = derive_tables(s);
+    // Lanes without a message step a zero block from a zero chain.
+    static constexpr unsigned char zero[32] = {};
+    const unsigned char *p[kLanes];
+    std::size_t stride[kLanes];
+    alignas(16) unsigned char bytes[32][kLanes] = {};
+    for (std::size_t i = 0; i < kLanes; ++i) {
+        const bool used = i < count;
+        p[i] = used ? blocks[i] : zero;
+        stride[i] = used ? 32 : 0;
+        for (int k = 0; used && k < 32; ++k)
+            bytes[k][i] =
+                static_cast<unsigned char>(h[i][k / 4] >> (8 * (k % 4)));
+    }
+    Slices hs;
+    for (int k = 0; k < 32; ++k)
+        hs.b[k] = _mm_load_si128(reinterpret_cast<const X *>(bytes[k]));
+    for (; n > 0; --n) {
+        Slices m;
+        load_blocks(p, m);
+        step(hs, m, t);
+        for (std::size_t i = 0; i < kLanes; ++i)
+            p[i] += stride[i];
+    }
+    for (int k = 0; k < 32; ++k)
+        _mm_store_si128(reinterpret_cast<X *>(bytes[k]), hs.b[k]);
+    for (std::size_t i = 0; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            h[i][k] = uint32_t(bytes[4 * k][i]) |
+                      uint32_t(bytes[4 * k + 1][i]) << 8 |
+                      uint32_t(bytes[4 * k + 2][i]) << 16 |
+                      uint32_t(bytes[4 * k + 3][i]) << 24;
+}
+
+} // namespace velmoran::avx2

@@ -1,0 +1,60 @@
+// Picks the multi-buffer hash kernel for each call, as kernel_dispatch.cpp
+// does for the others: __builtin_cpu_supports on every call, no state of
+// our own. The portable fallback steps the messages one after another.
+#include "kernel.hpp"
+#include "multi_hash.hpp"
+
+namespace velmoran {
+
+namespace {
+
+enum class MultiKernel { portable, avx2, avx512 };
+
+MultiKernel multi_kernel() {
+#if VELMORAN_SIMD
+    if (__builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi"))
+        return MultiKernel::avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return MultiKernel::avx2;
+#endif
+    return MultiKernel::portable;
+}
+
+} // namespace
+
+void portable::hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
+                                 const unsigned char *const *blocks,
+                                 std::size_t count, std::size_t n) {
+    // The portable step runs the built-in set, the only one the portable
+    // kernels take so far.
+    (void)s;
+    for (std::size_t i = 0; i < count && i < kMultiMessages; ++i)
+        portable::hash_blocks(h[i], blocks[i], n);
+}
+
+void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
+                       const unsigned char *const *blocks, std::size_t count,
+                       std::size_t n) {
+    switch (multi_kernel()) {
+#if VELMORAN_SIMD
+    case MultiKernel::avx512:
+        return avx512::hash_blocks_multi(s, h, blocks, count, n);
+    case MultiKernel::avx2:
+        return avx2::hash_blocks_multi(s, h, blocks, count, n);
+#endif
+    default: return portable::hash_blocks_multi(s, h, blocks, count, n);
+    }
+}
+
+const char *multi_hash_kernel_name() {
+    switch (multi_kernel()) {
+    case MultiKernel::avx512: return "avx512";
+    case MultiKernel::avx2: return "avx2";
+    default: return "portable";
+    }
+}
+
+} // namespace velmoran

@@ -1,0 +1,276 @@
+// The multi-buffer hash kernels step each message as the portable step
+// does, whatever the mix of message lengths: messages end while others go
+// on, and fewer than 16 messages fill the lanes. The context-level update
+// gives GOST_hashupdate's digests; a whole digest under the CryptoPro set,
+// finished on the kernels themselves, matches libgcrypt's.
+#include <gtest/gtest.h>
+
+#include <gcrypt.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gost_core.hpp"
+#include "kernel.hpp"
+#include "multi_hash.hpp"
+#include "test_util.hpp"
+
+namespace {
+
+using Buf = std::vector<unsigned char>;
+using velmoran::kMultiMessages;
+using velmoran_test::Bytes;
+
+using MultiFn = void (*)(const velmoran::Sbox &, uint32_t (*)[8],
+                         const unsigned char *const *, std::size_t,
+                         std::size_t);
+
+struct MultiKernel {
+    const char *name;
+    MultiFn fn;
+    bool present;
+    const char *missing; // what the test says when the CPU lacks it
+};
+
+std::vector<MultiKernel> multi_kernels() {
+    std::vector<MultiKernel> k = {
+        {"portable", velmoran::portable::hash_blocks_multi, true, ""},
+        {"dispatch", velmoran::hash_blocks_multi, true, ""},
+    };
+#if VELMORAN_SIMD
+    const bool avx512 = __builtin_cpu_supports("avx512f") &&
+                        __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512vbmi");
+    k.push_back({"avx2", velmoran::avx2::hash_blocks_multi,
+                 __builtin_cpu_supports("avx2") != 0, "skipped: no AVX2"});
+    k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, avx512,
+                 "skipped: no AVX-512"});
+#endif
+    return k;
+}
+
+struct Message {
+    Buf data;      // whole blocks
+    uint32_t h[8]; // chaining value
+    uint32_t want[8];
+    std::size_t done = 0; // blocks stepped so far
+};
+
+// Messages of 0 to 40 blocks from random chains, stepped in calls of a few
+// blocks over the messages that still have blocks: the lanes shrink as
+// messages end, and the next message takes a freed lane's place.
+void check_unequal_lengths(const MultiKernel &k, std::size_t messages,
+                           Bytes &rnd) {
+    std::vector<Message> msg(messages);
+    for (Message &m : msg) {
+        const std::size_t blocks = rnd.below(41);
+        m.data = rnd(32 * blocks);
+        const Buf chain = rnd(32);
+        for (int i = 0; i < 8; ++i)
+            m.h[i] = m.want[i] = velmoran::load32(chain.data() + 4 * i);
+        // Block by block: the portable step alone.
+        for (std::size_t b = 0; b < blocks; ++b)
+            velmoran::portable::hash_blocks(m.want, m.data.data() + 32 * b, 1);
+    }
+    const auto remaining = [](const Message &m) {
+        return m.data.size() / 32 - m.done;
+    };
+    for (;;) {
+        // The first messages (up to 16) that still have blocks.
+        std::vector<Message *> active;
+        for (Message &m : msg)
+            if (remaining(m) > 0 && active.size() < kMultiMessages)
+                active.push_back(&m);
+        if (active.empty())
+            break;
+        std::size_t n = remaining(*active[0]);
+        for (Message *m : active)
+            n = std::min(n, remaining(*m));
+        n = 1 + rnd.below(static_cast<uint32_t>(n));
+        uint32_t h[kMultiMessages][8];
+        const unsigned char *blocks[kMultiMessages];
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            std::copy(active[i]->h, active[i]->h + 8, h[i]);
+            blocks[i] = active[i]->data.data() + 32 * active[i]->done;
+        }
+        k.fn(velmoran::builtin_sbox(), h, blocks, active.size(), n);
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            std::copy(h[i], h[i] + 8, active[i]->h);
+            active[i]->done += n;
+        }
+    }
+    for (std::size_t i = 0; i < messages; ++i)
+        EXPECT_TRUE(std::equal(msg[i].h, msg[i].h + 8, msg[i].want))
+            << k.name << ": message " << i << " of " << messages << ", "
+            << msg[i].data.size() / 32 << " blocks";
+}
+
+TEST(MultiHash, KernelsMatchThePortableStepAtUnequalLengths) {
+    Bytes rnd(1101);
+    for (const MultiKernel &k : multi_kernels()) {
+        if (!k.present) {
+            std::printf("%s kernel: %s\n", k.name, k.missing);
+            continue;
+        }
+        for (std::size_t messages : {1u, 2u, 15u, 16u, 17u, 40u})
+            check_unequal_lengths(k, messages, rnd);
+    }
+}
+
+// Chains and messages of all ones drive every carry of the key additions.
+TEST(MultiHash, KernelsMatchOnAllOnesAndAllZeros) {
+    for (const MultiKernel &k : multi_kernels()) {
+        if (!k.present)
+            continue;
+        for (int fill : {0x00, 0xff}) {
+            const Buf data(32 * 3, static_cast<unsigned char>(fill));
+            uint32_t h[kMultiMessages][8], want[8];
+            const unsigned char *blocks[kMultiMessages];
+            for (std::size_t i = 0; i < kMultiMessages; ++i) {
+                std::fill(h[i], h[i] + 8, i % 2 ? 0xffffffffu : 0u);
+                blocks[i] = data.data();
+            }
+            k.fn(velmoran::builtin_sbox(), h, blocks, kMultiMessages, 3);
+            for (std::size_t i = 0; i < kMultiMessages; ++i) {
+                std::fill(want, want + 8, i % 2 ? 0xffffffffu : 0u);
+                velmoran::portable::hash_blocks(want, data.data(), 3);
+                EXPECT_TRUE(std::equal(want, want + 8, h[i]))
+                    << k.name << " lane " << i << " fill " << fill;
+            }
+        }
+    }
+}
+
+// The GOST R 34.11-94 digest of a message under set s, run on one lane of
+// kernel k: the message padded with zeros to whole blocks, then its length
+// in bits and its checksum as two more blocks.
+Buf digest_on(const MultiKernel &k, const velmoran::Sbox &s, const Buf &msg) {
+    Buf padded = msg;
+    padded.resize((msg.size() + 31) / 32 * 32, 0);
+    uint32_t h[1][8] = {};
+    const unsigned char *p = padded.data();
+    k.fn(s, h, &p, 1, padded.size() / 32);
+    unsigned char tail[64] = {};
+    const uint64_t bits = 8 * uint64_t(msg.size());
+    velmoran::store32(tail, static_cast<uint32_t>(bits));
+    velmoran::store32(tail + 4, static_cast<uint32_t>(bits >> 32));
+    uint32_t carry = 0;
+    for (int w = 0; w < 8; ++w) {
+        uint64_t sum = carry;
+        for (std::size_t b = 0; b < padded.size(); b += 32)
+            sum += velmoran::load32(padded.data() + b + 4 * w);
+        // Words of the 256-bit sum, carries passed up.
+        velmoran::store32(tail + 32 + 4 * w, static_cast<uint32_t>(sum));
+        carry = static_cast<uint32_t>(sum >> 32);
+    }
+    p = tail;
+    k.fn(s, h, &p, 1, 2);
+    Buf out(32);
+    for (int w = 0; w < 8; ++w)
+        velmoran::store32(out.data() + 4 * w, h[0][w]);
+    return out;
+}
+
+// libgcrypt's GOSTR3411_CP is the hash under the CryptoPro set (set 1).
+TEST(MultiHash, CryptoProSetMatchesLibgcrypt) {
+    ASSERT_TRUE(gcry_check_version(nullptr));
+    Bytes rnd(1102);
+    const velmoran::Sbox &cryptopro = velmoran::kSboxSets[1];
+    ASSERT_STREQ(velmoran::kSboxSetRows[1].name,
+                 "id-GostR3411-94-CryptoProParamSet");
+    for (const MultiKernel &k : multi_kernels()) {
+        // The portable step runs only the built-in set.
+        if (!k.present || std::strcmp(k.name, "portable") == 0 ||
+            (std::strcmp(k.name, "dispatch") == 0 &&
+             std::strcmp(velmoran::multi_hash_kernel_name(), "portable") == 0))
+            continue;
+        for (std::size_t len : {0u, 1u, 32u, 100u, 1000u}) {
+            const Buf msg = rnd(len);
+            Buf want(32);
+            gcry_md_hash_buffer(GCRY_MD_GOSTR3411_CP, want.data(), msg.data(),
+                                msg.size());
+            EXPECT_EQ(velmoran_test::hex(digest_on(k, cryptopro, msg)),
+                      velmoran_test::hex(want))
+                << k.name << " len=" << len;
+        }
+    }
+}
+
+// Both vector kernels take any set: they agree on all eight.
+TEST(MultiHash, VectorKernelsAgreeOnEverySet) {
+#if VELMORAN_SIMD
+    std::vector<MultiKernel> present;
+    for (const MultiKernel &k : multi_kernels())
+        if (k.present && std::strcmp(k.name, "portable") != 0 &&
+            std::strcmp(k.name, "dispatch") != 0)
+            present.push_back(k);
+    if (present.size() < 2)
+        GTEST_SKIP() << "skipped: this CPU runs fewer than two vector kernels";
+    Bytes rnd(1103);
+    for (int set = 0; set < velmoran::kSboxSetCount; ++set) {
+        const Buf msg = rnd(200 + 32 * set);
+        EXPECT_EQ(digest_on(present[0], velmoran::kSboxSets[set], msg),
+                  digest_on(present[1], velmoran::kSboxSets[set], msg))
+            << velmoran::kSboxSetRows[set].name;
+    }
+#else
+    GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
+#endif
+}
+
+// hash_update_multi on contexts that start with different pending bytes,
+// in calls of random lengths, with messages finished while others go on,
+// gives GOST_hashupdate's digests.
+TEST(MultiHash, UpdateMatchesGostHashupdate) {
+    Bytes rnd(1104);
+    for (int trial = 0; trial < 20; ++trial) {
+        const std::size_t count = 1 + rnd.below(kMultiMessages);
+        std::vector<GOST_hashcontext> ctx(count), want(count);
+        std::vector<Buf> lead(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            lead[i] = rnd(rnd.below(70));
+            std::memset(&ctx[i], 0, sizeof ctx[i]);
+            GOST_hashupdate(lead[i].data(), int32_t(lead[i].size()), &ctx[i]);
+            want[i] = ctx[i];
+        }
+        // Contexts drop out after a random number of calls.
+        std::vector<int> calls(count);
+        for (auto &c : calls)
+            c = int(rnd.below(4));
+        for (int call = 0;; ++call) {
+            std::vector<GOST_hashcontext *> live;
+            for (std::size_t i = 0; i < count; ++i)
+                if (calls[i] > call)
+                    live.push_back(&ctx[i]);
+            if (live.empty())
+                break;
+            const std::size_t len = rnd.below(3) == 0
+                                        ? rnd.below(40)
+                                        : 32 * rnd.below(80) + rnd.below(3);
+            std::vector<Buf> data;
+            std::vector<const unsigned char *> ptr;
+            for (GOST_hashcontext *c : live) {
+                data.push_back(rnd(len));
+                const std::size_t i = std::size_t(c - ctx.data());
+                GOST_hashupdate(data.back().data(), int32_t(len), &want[i]);
+            }
+            for (const Buf &d : data)
+                ptr.push_back(d.data());
+            velmoran::hash_update_multi(live.data(), ptr.data(), live.size(),
+                                        len);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            unsigned char got[32], expect[32];
+            GOST_hashfinal(got, &ctx[i]);
+            GOST_hashfinal(expect, &want[i]);
+            EXPECT_EQ(velmoran_test::hex(got, 32),
+                      velmoran_test::hex(expect, 32))
+                << "trial " << trial << " context " << i;
+        }
+    }
+}
+
+} // namespace
