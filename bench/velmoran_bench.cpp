@@ -17,6 +17,7 @@
 #include <velmoran.h>
 
 #include "kernel.hpp"
+#include "multi_hash.hpp"
 
 #ifdef HAVE_GCRYPT
 #include <gcrypt.h>
@@ -217,6 +218,27 @@ Impl ours_hash(Data &d, std::size_t n) {
             [&d] { return head(d.out, 32); }};
 }
 
+// 16 messages of `each` bytes, one after another in `in`; the 16 digests
+// go to out.
+Impl ours_multi(const Buf &in, Buf &out, std::size_t each,
+                velmoran::MultiHashKernel kernel) {
+    return {[&in, &out, each, kernel] {
+                constexpr std::size_t n = velmoran::kMultiMessages;
+                GOST_hashcontext ctx[n];
+                GOST_hashcontext *ptr[n];
+                const unsigned char *data[n];
+                for (std::size_t i = 0; i < n; ++i) {
+                    std::memset(&ctx[i], 0, sizeof ctx[i]);
+                    ptr[i] = &ctx[i];
+                    data[i] = in.data() + i * each;
+                }
+                velmoran::hash_update_multi(ptr, data, n, each, kernel);
+                for (std::size_t i = 0; i < n; ++i)
+                    GOST_hashfinal(out.data() + 32 * i, &ctx[i]);
+            },
+            [&out] { return head(out, 32 * velmoran::kMultiMessages); }};
+}
+
 // ---- libgcrypt -------------------------------------------------------
 
 #ifdef HAVE_GCRYPT
@@ -305,7 +327,62 @@ Impl nettle_hash(Data &d, Buf &out, std::size_t n) {
             },
             [&out] { return head(out, 32); }};
 }
+
+Impl nettle_multi(const Buf &in, Buf &out, std::size_t each) {
+    return {[&in, &out, each] {
+                for (std::size_t i = 0; i < velmoran::kMultiMessages; ++i) {
+                    gosthash94_ctx ctx;
+                    gosthash94_init(&ctx);
+                    gosthash94_update(&ctx, each, in.data() + i * each);
+                    gosthash94_digest(&ctx, 32, out.data() + 32 * i);
+                }
+            },
+            [&out] { return head(out, 32 * velmoran::kMultiMessages); }};
+}
 #endif
+
+// The multi-buffer kernels this CPU runs, with their targets against
+// nettle per thread.
+struct MultiKernelRow {
+    const char *name;
+    velmoran::MultiHashKernel kernel;
+    double target;
+};
+
+std::vector<MultiKernelRow> multi_kernels() {
+    std::vector<MultiKernelRow> k;
+#if VELMORAN_SIMD
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
+        k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, 15.0});
+    if (__builtin_cpu_supports("avx2"))
+        k.push_back({"avx2", velmoran::avx2::hash_blocks_multi, 8.0});
+#endif
+    k.push_back({"portable", velmoran::portable::hash_blocks_multi, 0});
+    return k;
+}
+
+// Rows of 16 messages of 64 KiB (from the shared data) and of 1 MiB.
+void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
+                    Buf &ours_out, Buf &peer_out) {
+    (void)peer_out;
+    for (const MultiKernelRow &k : multi_kernels())
+        for (std::size_t each : {std::size_t(64) << 10, kMiB}) {
+            const Buf &in = each == kMiB ? big : d.in;
+            Row row{std::string("multi-buffer hash, 16 x ") +
+                        (each == kMiB ? "1 MiB" : "64 KiB") + " (kernel " +
+                        k.name + ")",
+                    velmoran::kMultiMessages * each,
+                    k.target,
+                    ours_multi(in, ours_out, each, k.kernel),
+                    {},
+                    {}};
+#ifdef HAVE_NETTLE
+            row.nettle = nettle_multi(in, peer_out, each);
+#endif
+            rows.push_back(std::move(row));
+        }
+}
 
 std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     (void)peer_out;
@@ -406,11 +483,18 @@ int main(int argc, char **argv) {
 #endif
 
     Data d(kMiB);
-    Buf peer_out(kMiB);
-    const std::vector<Row> rows = make_rows(d, peer_out);
+    Buf peer_out(kMiB), multi_out(32 * velmoran::kMultiMessages);
+    Buf big(velmoran::kMultiMessages * kMiB);
+    std::mt19937 gen(3411);
+    for (auto &c : big)
+        c = static_cast<unsigned char>(gen());
+    std::vector<Row> rows = make_rows(d, peer_out);
+    add_multi_rows(rows, d, big, multi_out, peer_out);
 
-    std::printf("velmoran-bench: kernel %s; libgcrypt %s; nettle %s\n",
-                kernel_name(), gcrypt_version, nettle_version);
+    std::printf("velmoran-bench: kernel %s; multi-buffer kernel %s; "
+                "libgcrypt %s; nettle %s\n",
+                kernel_name(), velmoran::multi_hash_kernel_name(),
+                gcrypt_version, nettle_version);
     std::printf("MB/s = 10^6 bytes/s, median of %d alternating rounds of at "
                 "least %.0f ms each; x = median ratio per round\n\n",
                 opt.rounds, opt.min_ms);

@@ -75,7 +75,7 @@ uint32_t pending_count(const unsigned char *ctx) {
 
 void hash_update_multi(GOST_hashcontext *const *ctx,
                        const unsigned char *const *data, std::size_t count,
-                       std::size_t len) {
+                       std::size_t len, MultiHashKernel kernel) {
     if (count > kMultiMessages)
         count = kMultiMessages;
     Lane lanes[kMultiMessages];
@@ -111,7 +111,7 @@ void hash_update_multi(GOST_hashcontext *const *ctx,
             chains[i][k] = lanes[i].chain[k];
         blocks[i] = lanes[i].src;
     }
-    hash_blocks_multi(builtin_sbox(), chains, blocks, count, common);
+    kernel(builtin_sbox(), chains, blocks, count, common);
 
     for (std::size_t i = 0; i < count; ++i) {
         Lane &l = lanes[i];

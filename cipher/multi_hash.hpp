@@ -29,13 +29,18 @@ void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
 // "avx512", "avx2" or "portable": the kernel hash_blocks_multi uses here.
 const char *multi_hash_kernel_name();
 
+using MultiHashKernel = void (*)(const Sbox &, uint32_t (*)[8],
+                                 const unsigned char *const *, std::size_t,
+                                 std::size_t);
+
 // GOST_hashupdate(data[i], len, ctx[i]) for each i < count (at most
-// kMultiMessages), with the messages' whole blocks stepped side by side.
-// Each context may hold a different number of pending bytes; it stays a
-// context GOST_hashupdate and GOST_hashfinal go on with.
+// kMultiMessages), with the messages' whole blocks stepped side by side by
+// `kernel`. Each context may hold a different number of pending bytes; it
+// stays a context GOST_hashupdate and GOST_hashfinal go on with.
 void hash_update_multi(GOST_hashcontext *const *ctx,
                        const unsigned char *const *data, std::size_t count,
-                       std::size_t len);
+                       std::size_t len,
+                       MultiHashKernel kernel = hash_blocks_multi);
 
 namespace portable {
 // The messages one after another through the single-message step.
