@@ -352,8 +352,10 @@ struct MultiKernelRow {
 std::vector<MultiKernelRow> multi_kernels() {
     std::vector<MultiKernelRow> k;
 #if VELMORAN_SIMD
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
+    if (__builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi"))
         k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, 15.0});
     if (__builtin_cpu_supports("avx2"))
         k.push_back({"avx2", velmoran::avx2::hash_blocks_multi, 8.0});

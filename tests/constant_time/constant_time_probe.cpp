@@ -11,6 +11,12 @@
 //   constant_time_probe sliced    the portable kernel's bit-sliced groups
 //                                 of 64 blocks
 //   constant_time_probe portable  the byte-table kernels, which must be seen
+//   constant_time_probe multi     the AVX2 multi-buffer hash kernel, and the
+//                                 update of several contexts at once on
+//                                 the kernel dispatch picks
+//   constant_time_probe multi512  the AVX-512 multi-buffer hash kernel:
+//                                 skipped, as valgrind 3.19 decodes no
+//                                 AVX-512 and hides it from CPUID
 //
 // Exit 77: no AVX2 kernel on this CPU or in this build. Every result is
 // checked against the table-based path computed beforehand on the same
@@ -23,9 +29,9 @@
 #include <random>
 #include <vector>
 
-#include "kernel.hpp"
 #include "gost_core.hpp"
 #include "kernel.hpp"
+#include "multi_hash.hpp"
 #include "velmoran.h"
 
 namespace {
@@ -106,6 +112,67 @@ bool probe_hash_blocks(HashKernel *hash_blocks) {
             return false;
         }
     return true;
+}
+#endif
+
+#if VELMORAN_SIMD
+// A multi-buffer kernel on 16 secret messages from secret chaining values,
+// then the context-level update on them, each context starting with a
+// different number of pending bytes.
+bool probe_multi(velmoran::MultiHashKernel kernel) {
+    constexpr std::size_t n = velmoran::kMultiMessages, blocks = 3;
+    std::mt19937 gen(1611);
+    std::vector<unsigned char> data = random_bytes(gen, 32 * blocks * n);
+    uint32_t h[n][8], want[n][8];
+    const unsigned char *ptr[n];
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int k = 0; k < 8; ++k)
+            h[i][k] = want[i][k] = static_cast<uint32_t>(gen());
+        ptr[i] = data.data() + 32 * blocks * i;
+        velmoran::portable::hash_blocks(want[i], ptr[i], blocks);
+    }
+    secret(&h[0][0], 8 * n);
+    secret(data.data(), data.size());
+    kernel(velmoran::builtin_sbox(), h, ptr, n, blocks);
+    public_result(&h[0][0], 8 * n);
+    public_result(data.data(), data.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 8; ++k)
+            if (h[i][k] != want[i][k]) {
+                std::fprintf(stderr, "multi-buffer lane %zu: wrong chain\n", i);
+                ok = false;
+            }
+
+    GOST_hashcontext ctx[n], clear[n];
+    GOST_hashcontext *live[n];
+    for (std::size_t i = 0; i < n; ++i) {
+        std::memset(&ctx[i], 0, sizeof ctx[i]);
+        GOST_hashupdate(data.data(), static_cast<int32_t>(i), &ctx[i]);
+        clear[i] = ctx[i];
+        GOST_hashupdate(ptr[i], 80, &clear[i]);
+        live[i] = &ctx[i];
+    }
+    // The checksum, the chain and the pending bytes: the bit count and the
+    // pending count only follow the lengths, which are public.
+    for (std::size_t i = 0; i < n; ++i) {
+        secret(ctx[i].checksum, 8);
+        secret(ctx[i].chain, 8);
+        secret(ctx[i].pending, 32);
+    }
+    secret(data.data(), data.size());
+    velmoran::hash_update_multi(live, ptr, n, 80);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char got[32], expected[32];
+        GOST_hashfinal(got, &ctx[i]);
+        GOST_hashfinal(expected, &clear[i]);
+        public_result(got, 32);
+        if (std::memcmp(got, expected, 32) != 0) {
+            std::fprintf(stderr, "context %zu: wrong digest\n", i);
+            ok = false;
+        }
+    }
+    return ok;
 }
 #endif
 
@@ -212,6 +279,22 @@ int main(int argc, char **argv) {
         return verdict(probe_hash_blocks(velmoran::avx2::hash_blocks) && bulk);
 #endif
     }
-    std::fprintf(stderr, "usage: %s avx2|hash|sliced|portable\n", argv[0]);
+    if (std::strcmp(which, "multi") == 0) {
+        if (!have_avx2())
+            return 77;
+#if VELMORAN_SIMD
+        return verdict(probe_multi(velmoran::avx2::hash_blocks_multi));
+#endif
+    }
+    if (std::strcmp(which, "multi512") == 0) {
+        // valgrind 3.19 has no decoder for AVX-512 (the first instruction
+        // raises SIGILL) and clears the AVX-512 bits of CPUID for its guest.
+        std::printf(
+            "skipped: no AVX-512 under valgrind (it does not decode "
+            "AVX-512); the AVX-512 multi-buffer kernel is not probed\n");
+        return 77;
+    }
+    std::fprintf(stderr, "usage: %s avx2|hash|sliced|portable|multi|multi512\n",
+                 argv[0]);
     return 2;
 }
