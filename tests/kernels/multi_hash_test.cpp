@@ -1,11 +1,8 @@
 // The multi-buffer hash kernels step each message as the portable step
 // does, whatever the mix of message lengths: messages end while others go
 // on, and fewer than 16 messages fill the lanes. The context-level update
-// gives GOST_hashupdate's digests; a whole digest under the CryptoPro set,
-// finished on the kernels themselves, matches libgcrypt's.
+// gives GOST_hashupdate's digests.
 #include <gtest/gtest.h>
-
-#include <gcrypt.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +12,7 @@
 #include "gost_core.hpp"
 #include "kernel.hpp"
 #include "multi_hash.hpp"
+#include "multi_hash_kernels.hpp"
 #include "test_util.hpp"
 
 namespace {
@@ -22,35 +20,9 @@ namespace {
 using Buf = std::vector<unsigned char>;
 using velmoran::kMultiMessages;
 using velmoran_test::Bytes;
-
-using MultiFn = void (*)(const velmoran::Sbox &, uint32_t (*)[8],
-                         const unsigned char *const *, std::size_t,
-                         std::size_t);
-
-struct MultiKernel {
-    const char *name;
-    MultiFn fn;
-    bool present;
-    const char *missing; // what the test says when the CPU lacks it
-};
-
-std::vector<MultiKernel> multi_kernels() {
-    std::vector<MultiKernel> k = {
-        {"portable", velmoran::portable::hash_blocks_multi, true, ""},
-        {"dispatch", velmoran::hash_blocks_multi, true, ""},
-    };
-#if VELMORAN_SIMD
-    const bool avx512 = __builtin_cpu_supports("avx512f") &&
-                        __builtin_cpu_supports("avx512bw") &&
-                        __builtin_cpu_supports("avx512vl") &&
-                        __builtin_cpu_supports("avx512vbmi");
-    k.push_back({"avx2", velmoran::avx2::hash_blocks_multi,
-                 __builtin_cpu_supports("avx2") != 0, "skipped: no AVX2"});
-    k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, avx512,
-                 "skipped: no AVX-512"});
-#endif
-    return k;
-}
+using velmoran_test::digest_on;
+using velmoran_test::multi_kernels;
+using velmoran_test::MultiKernel;
 
 struct Message {
     Buf data;      // whole blocks
@@ -140,61 +112,6 @@ TEST(MultiHash, KernelsMatchOnAllOnesAndAllZeros) {
                 EXPECT_TRUE(std::equal(want, want + 8, h[i]))
                     << k.name << " lane " << i << " fill " << fill;
             }
-        }
-    }
-}
-
-// The GOST R 34.11-94 digest of a message under set s, run on one lane of
-// kernel k: the message padded with zeros to whole blocks, then its length
-// in bits and its checksum as two more blocks.
-Buf digest_on(const MultiKernel &k, const velmoran::Sbox &s, const Buf &msg) {
-    Buf padded = msg;
-    padded.resize((msg.size() + 31) / 32 * 32, 0);
-    uint32_t h[1][8] = {};
-    const unsigned char *p = padded.data();
-    k.fn(s, h, &p, 1, padded.size() / 32);
-    unsigned char tail[64] = {};
-    const uint64_t bits = 8 * uint64_t(msg.size());
-    velmoran::store32(tail, static_cast<uint32_t>(bits));
-    velmoran::store32(tail + 4, static_cast<uint32_t>(bits >> 32));
-    uint32_t carry = 0;
-    for (int w = 0; w < 8; ++w) {
-        uint64_t sum = carry;
-        for (std::size_t b = 0; b < padded.size(); b += 32)
-            sum += velmoran::load32(padded.data() + b + 4 * w);
-        // Words of the 256-bit sum, carries passed up.
-        velmoran::store32(tail + 32 + 4 * w, static_cast<uint32_t>(sum));
-        carry = static_cast<uint32_t>(sum >> 32);
-    }
-    p = tail;
-    k.fn(s, h, &p, 1, 2);
-    Buf out(32);
-    for (int w = 0; w < 8; ++w)
-        velmoran::store32(out.data() + 4 * w, h[0][w]);
-    return out;
-}
-
-// libgcrypt's GOSTR3411_CP is the hash under the CryptoPro set (set 1).
-TEST(MultiHash, CryptoProSetMatchesLibgcrypt) {
-    ASSERT_TRUE(gcry_check_version(nullptr));
-    Bytes rnd(1102);
-    const velmoran::Sbox &cryptopro = velmoran::kSboxSets[1];
-    ASSERT_STREQ(velmoran::kSboxSetRows[1].name,
-                 "id-GostR3411-94-CryptoProParamSet");
-    for (const MultiKernel &k : multi_kernels()) {
-        // The portable step runs only the built-in set.
-        if (!k.present || std::strcmp(k.name, "portable") == 0 ||
-            (std::strcmp(k.name, "dispatch") == 0 &&
-             std::strcmp(velmoran::multi_hash_kernel_name(), "portable") == 0))
-            continue;
-        for (std::size_t len : {0u, 1u, 32u, 100u, 1000u}) {
-            const Buf msg = rnd(len);
-            Buf want(32);
-            gcry_md_hash_buffer(GCRY_MD_GOSTR3411_CP, want.data(), msg.data(),
-                                msg.size());
-            EXPECT_EQ(velmoran_test::hex(digest_on(k, cryptopro, msg)),
-                      velmoran_test::hex(want))
-                << k.name << " len=" << len;
         }
     }
 }

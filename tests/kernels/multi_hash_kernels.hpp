@@ -1,0 +1,71 @@
+// The multi-buffer hash kernels this build and CPU can run, and a whole
+// digest computed on one lane of one of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gost_core.hpp"
+#include "multi_hash.hpp"
+
+namespace velmoran_test {
+
+struct MultiKernel {
+    const char *name;
+    velmoran::MultiHashKernel fn;
+    bool present;
+    const char *missing; // what the test says when the CPU lacks it
+};
+
+inline std::vector<MultiKernel> multi_kernels() {
+    std::vector<MultiKernel> k = {
+        {"portable", velmoran::portable::hash_blocks_multi, true, ""},
+        {"dispatch", velmoran::hash_blocks_multi, true, ""},
+    };
+#if VELMORAN_SIMD
+    const bool avx512 = __builtin_cpu_supports("avx512f") &&
+                        __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512vbmi");
+    k.push_back({"avx2", velmoran::avx2::hash_blocks_multi,
+                 __builtin_cpu_supports("avx2") != 0, "skipped: no AVX2"});
+    k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, avx512,
+                 "skipped: no AVX-512"});
+#endif
+    return k;
+}
+
+// The GOST R 34.11-94 digest of a message under set s, run on one lane of
+// kernel k: the message padded with zeros to whole blocks, then its length
+// in bits and its checksum as two more blocks.
+inline std::vector<unsigned char>
+digest_on(const MultiKernel &k, const velmoran::Sbox &s,
+          const std::vector<unsigned char> &msg) {
+    std::vector<unsigned char> padded = msg;
+    padded.resize((msg.size() + 31) / 32 * 32, 0);
+    uint32_t h[1][8] = {};
+    const unsigned char *p = padded.data();
+    k.fn(s, h, &p, 1, padded.size() / 32);
+    unsigned char tail[64] = {};
+    const uint64_t bits = 8 * uint64_t(msg.size());
+    velmoran::store32(tail, static_cast<uint32_t>(bits));
+    velmoran::store32(tail + 4, static_cast<uint32_t>(bits >> 32));
+    uint32_t carry = 0;
+    for (int w = 0; w < 8; ++w) {
+        uint64_t sum = carry;
+        for (std::size_t b = 0; b < padded.size(); b += 32)
+            sum += velmoran::load32(padded.data() + b + 4 * w);
+        // Words of the 256-bit sum, carries passed up.
+        velmoran::store32(tail + 32 + 4 * w, static_cast<uint32_t>(sum));
+        carry = static_cast<uint32_t>(sum >> 32);
+    }
+    p = tail;
+    k.fn(s, h, &p, 1, 2);
+    std::vector<unsigned char> out(32);
+    for (int w = 0; w < 8; ++w)
+        velmoran::store32(out.data() + 4 * w, h[0][w]);
+    return out;
+}
+
+} // namespace velmoran_test
