@@ -1,8 +1,9 @@
 // gost94sum prints, byte for byte, what rhash --gost94 prints for the same
 // files: empty files, sizes around the 32-byte block, several read chunks,
-// names with spaces, many files on many threads.
+// names with spaces, many files on many threads and many at once on one.
 #include "run_tool.hpp"
 
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -121,6 +122,59 @@ TEST(ManyFiles, ArgumentOrderOnEightThreads) {
     const Output got = run(dir, kGost94sum + " -j 8" + args);
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, expected.out);
+}
+
+// One thread reads many files at once and steps their whole chunks side by
+// side: files end at every point of a chunk while others go on, files that
+// cannot be read sit among them, and the output stays in argument order.
+TEST(ManyFiles, OneThreadHashesFilesSideBySideInOrder) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "a directory");
+    const std::size_t chunk = 64 * 1024;
+    const std::size_t sizes[] = {0,         1,         chunk - 1,     chunk,
+                                 chunk + 1, 2 * chunk, 3 * chunk + 31};
+    std::string args, readable;
+    std::mt19937 gen(11);
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        const std::size_t size = i < 21 ? sizes[i % 7] : gen() % (5 * chunk);
+        write_file(dir / name, random_bytes(size, 1000 + i));
+        args += " " + name;
+        readable += " " + name;
+        if (i == 17)
+            args += " missing";
+        if (i == 33)
+            args += " 'a directory'";
+    }
+    const Output expected = run(dir, kRhash + " --gost94" + readable);
+    ASSERT_EQ(expected.status, 0);
+    for (const char *jobs : {"-j 1", "-j 3"}) {
+        const Output got = run(dir, kGost94sum + " " + jobs + args);
+        EXPECT_EQ(got.status, 1) << jobs;
+        EXPECT_EQ(got.out, expected.out) << jobs;
+        EXPECT_NE(got.err.find("missing: No such file or directory"),
+                  std::string::npos)
+            << got.err;
+        EXPECT_NE(got.err.find("a directory: Is a directory"),
+                  std::string::npos)
+            << got.err;
+    }
+}
+
+// Reading many large files at once on one thread stays bounded too.
+TEST(ManyFiles, OneThreadOnLargeFilesStaysBounded) {
+    ScratchDir dir;
+    std::string args;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "big" + std::to_string(i);
+        write_file(dir / name, random_bytes((1 << 20) + 7 * i, 2000 + i));
+        args += " " + name;
+    }
+    const Output expected = run(dir, kRhash + " --gost94" + args);
+    const Output got = run(dir, kGost94sum + " -j 1" + args);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, expected.out);
+    EXPECT_LT(got.max_rss_kib, 16 * 1024);
 }
 
 // Memory stays bounded: a 48 MiB stream passes through in chunks.

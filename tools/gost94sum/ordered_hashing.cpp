@@ -1,5 +1,7 @@
 #include "ordered_hashing.hpp"
 
+#include "batch_digest.hpp"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -24,24 +26,28 @@ class Hashing {
                 stdin_order_.push_back(i);
     }
 
-    // Worker: takes the next file in list order until none is left.
-    void work(std::span<std::byte> buffer) {
-        for (;;) {
-            std::size_t index;
-            {
-                std::lock_guard lock(mutex_);
-                if (next_ == names_.size())
-                    return;
-                index = next_++;
-            }
-            FileDigest result = names_[index] == "-"
-                                    ? digest_stdin(index, buffer)
-                                    : digest_file(names_[index], buffer);
+    // Worker: takes the next file in list order until none is left, and
+    // with it as many more as its buffers hold, up to the next "-".
+    void work(BatchBuffers &buffers) {
+        const auto store = [this](std::size_t index, const FileDigest &result) {
             {
                 std::lock_guard lock(mutex_);
                 results_[index] = result;
             }
             done_.notify_all();
+        };
+        for (;;) {
+            const std::optional<std::size_t> index = take(true);
+            if (!index)
+                return;
+            if (names_[*index] == "-")
+                store(*index, digest_stdin(*index, buffers.chunk(0)));
+            else if (buffers.files() == 1)
+                store(*index, digest_file(names_[*index], buffers.chunk(0)));
+            else
+                digest_batch(
+                    names_, *index, [this] { return take(false); }, store,
+                    buffers);
         }
     }
 
@@ -52,6 +58,15 @@ class Hashing {
     }
 
   private:
+    // The next file in list order, unless the list is done or, for a
+    // batch (stdin false), the next is "-".
+    std::optional<std::size_t> take(bool stdin) {
+        std::lock_guard lock(mutex_);
+        if (next_ == names_.size() || (!stdin && names_[next_] == "-"))
+            return std::nullopt;
+        return next_++;
+    }
+
     // Every "-" reads standard input to its end, one after the other as
     // listed; a later one waits for the earlier ones. Files are taken in
     // list order, so the earlier ones are already running: no deadlock.
@@ -92,14 +107,20 @@ void hash_in_order(std::span<const std::string> names, unsigned jobs,
     Hashing hashing(names);
     const std::size_t threads =
         std::min<std::size_t>(std::max(jobs, 1u), names.size());
+    // A thread reads up to its share of the files at once, and no more than
+    // the multi-buffer kernel steps together.
+    const std::size_t share = (names.size() + threads - 1) / threads;
+    const std::size_t files = std::min(share, batch_files_limit());
     // Allocated here, so that running out of memory is reported rather
     // than ending a worker thread.
-    std::vector<std::vector<std::byte>> buffers(
-        threads, std::vector<std::byte>(kChunkSize));
+    std::vector<BatchBuffers> buffers;
+    buffers.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t)
+        buffers.emplace_back(files, kChunkSize);
     std::vector<std::jthread> workers;
     workers.reserve(threads);
-    for (std::vector<std::byte> &buffer : buffers)
-        workers.emplace_back([&hashing, &buffer] { hashing.work(buffer); });
+    for (BatchBuffers &b : buffers)
+        workers.emplace_back([&hashing, &b] { hashing.work(b); });
     for (std::size_t i = 0; i < names.size(); ++i)
         report(i, hashing.wait_for(i));
 }
