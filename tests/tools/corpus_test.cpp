@@ -161,20 +161,27 @@ TEST(ManyFiles, OneThreadHashesFilesSideBySideInOrder) {
     }
 }
 
-// Reading many large files at once on one thread stays bounded too.
+// Reading many large files at once on one thread stays bounded too: 40 MiB
+// of files take no more memory than 20 small ones, beyond a few MiB (the
+// run's own peak differs by build, sanitizers included).
 TEST(ManyFiles, OneThreadOnLargeFilesStaysBounded) {
     ScratchDir dir;
-    std::string args;
+    std::string small, large;
     for (int i = 0; i < 20; ++i) {
-        const std::string name = "big" + std::to_string(i);
-        write_file(dir / name, random_bytes((1 << 20) + 7 * i, 2000 + i));
-        args += " " + name;
+        const std::string name = std::to_string(i);
+        write_file(dir / ("small" + name), random_bytes(1000 + i, 2000 + i));
+        write_file(dir / ("big" + name),
+                   random_bytes((2 << 20) + 7 * i, 3000 + i));
+        small += " small" + name;
+        large += " big" + name;
     }
-    const Output expected = run(dir, kRhash + " --gost94" + args);
-    const Output got = run(dir, kGost94sum + " -j 1" + args);
+    const Output expected = run(dir, kRhash + " --gost94" + large);
+    const Output got = run(dir, kGost94sum + " -j 1" + large);
+    const Output baseline = run(dir, kGost94sum + " -j 1" + small);
     EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(baseline.status, 0);
     EXPECT_EQ(got.out, expected.out);
-    EXPECT_LT(got.max_rss_kib, 16 * 1024);
+    EXPECT_LT(got.max_rss_kib, baseline.max_rss_kib + 8 * 1024);
 }
 
 // Memory stays bounded: a 48 MiB stream passes through in chunks.
