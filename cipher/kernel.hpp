@@ -8,6 +8,7 @@
 
 #include "gost_core.hpp"
 #include "build_config.hpp"
+#include "sbox_set.hpp"
 
 namespace velmoran {
 
@@ -26,7 +27,8 @@ void decrypt_blocks(const unsigned char *in, unsigned char *out,
 // step of (h, block) for each block.
 void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 
-// Name of the kernel that bulk calls use on this CPU: "avx2" or "portable".
+// Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
+// "portable".
 const char *bulk_kernel_name();
 
 // Groups of 64 blocks bit-sliced, the rest through the byte tables with
@@ -62,6 +64,17 @@ void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 } // namespace avx2
+
+// 64 blocks per pass, one word of 16 blocks per register, the S-box rows of
+// s as vpermb tables; a short last pass runs only the groups of 16 it needs.
+// Needs AVX-512 F, BW and VBMI: call only when avx512::supported() is true.
+namespace avx512 {
+bool supported();
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+} // namespace avx512
 #endif
 
 } // namespace velmoran

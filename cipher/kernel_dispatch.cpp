@@ -3,8 +3,8 @@
 // The CPU check is __builtin_cpu_supports on every call: it reads the
 // feature word that libgcc's constructor fills in before ours run, so the
 // library keeps no dispatch state of its own (no function pointer to set,
-// no flag to race on), and a CPU without AVX2 never reaches an AVX2
-// instruction. The check is a load and a test, small beside a bulk call.
+// no flag to race on), and a CPU without AVX2 (or AVX-512) never reaches
+// such an instruction. The check is a load and a test, small beside a bulk call.
 #include "kernel.hpp"
 
 namespace velmoran {
@@ -12,20 +12,42 @@ namespace velmoran {
 #if VELMORAN_SIMD
 bool avx2::supported() { return __builtin_cpu_supports("avx2"); }
 
+bool avx512::supported() {
+    return __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}
+
 namespace {
 // A pass of the AVX2 kernel costs about the same for 1 to 32 blocks, so
 // below a few blocks the portable kernel's interleaved rounds are faster.
 constexpr std::size_t kAvx2MinBlocks = 7;
+// The AVX-512 kernel's shortest pass is one group of 16 blocks.
+constexpr std::size_t kAvx512MinBlocks = 7;
 
-bool use_avx2(std::size_t n) { return n >= kAvx2MinBlocks && avx2::supported(); }
+enum class Bulk { portable, avx2, avx512 };
+
+Bulk bulk_for(std::size_t n) {
+    if (n >= kAvx512MinBlocks && avx512::supported())
+        return Bulk::avx512;
+    if (n >= kAvx2MinBlocks && avx2::supported())
+        return Bulk::avx2;
+    return Bulk::portable;
+}
 } // namespace
 #endif
 
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
 #if VELMORAN_SIMD
-    if (use_avx2(n))
+    switch (bulk_for(n)) {
+    case Bulk::avx512:
+        return avx512::encrypt_blocks(builtin_sbox(), in, out, n, key);
+    case Bulk::avx2:
         return avx2::encrypt_blocks(in, out, n, key);
+    case Bulk::portable:
+        break;
+    }
 #endif
     portable::encrypt_blocks(in, out, n, key);
 }
@@ -33,8 +55,14 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
 #if VELMORAN_SIMD
-    if (use_avx2(n))
+    switch (bulk_for(n)) {
+    case Bulk::avx512:
+        return avx512::decrypt_blocks(builtin_sbox(), in, out, n, key);
+    case Bulk::avx2:
         return avx2::decrypt_blocks(in, out, n, key);
+    case Bulk::portable:
+        break;
+    }
 #endif
     portable::decrypt_blocks(in, out, n, key);
 }
@@ -49,6 +77,8 @@ void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {
 
 const char *bulk_kernel_name() {
 #if VELMORAN_SIMD
+    if (avx512::supported())
+        return "avx512";
     if (avx2::supported())
         return "avx2";
 #endif

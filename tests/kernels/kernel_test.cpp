@@ -28,6 +28,18 @@ struct Kernel {
     HashFn hash;
 };
 
+#if VELMORAN_SIMD
+// The AVX-512 kernel on the built-in set, as the dispatcher calls it.
+void avx512_encrypt(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+    velmoran::avx512::encrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
+}
+void avx512_decrypt(const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+    velmoran::avx512::decrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
+}
+#endif
+
 std::vector<Kernel> kernels() {
     std::vector<Kernel> k = {
         {"portable", velmoran::portable::encrypt_blocks,
@@ -39,6 +51,8 @@ std::vector<Kernel> kernels() {
     if (velmoran::avx2::supported())
         k.push_back({"avx2", velmoran::avx2::encrypt_blocks,
                      velmoran::avx2::decrypt_blocks, velmoran::avx2::hash_blocks});
+    if (velmoran::avx512::supported())
+        k.push_back({"avx512", avx512_encrypt, avx512_decrypt, nullptr});
 #endif
     return k;
 }
@@ -149,7 +163,7 @@ TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
 TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
     Bytes rnd(404);
     for (const Kernel &k : kernels()) {
-        if (k.hash == velmoran::portable::hash_blocks)
+        if (k.hash == nullptr || k.hash == velmoran::portable::hash_blocks)
             continue;
         for (int trial = 0; trial < 40; ++trial) {
             const std::size_t n = trial < 4 ? trial : rnd.below(12);

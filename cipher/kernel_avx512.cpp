@@ -1,0 +1,154 @@
+// AVX-512 bulk kernel: 64 blocks per pass, words in 32-bit lanes.
+//
+// A register holds one word of 16 blocks, so the key addition is a plain
+// 32-bit add and the rotation by 11 a vprold. The substitution is two
+// vpermb lookups per register: the index byte is a nibble of the sum with
+// its byte position in bits 4-5, so one 64-byte table holds the four rows
+// that serve the low nibbles (and another the four for the high ones).
+// vpermb reads its table from a register, so no memory address depends on
+// the key or the data, and nothing branches on them: the kernel is free of
+// cache-timing and branch leaks.
+//
+// Only intrinsics and this file's own functions are used here: an inline
+// function shared with other files, compiled with the AVX-512 flags here,
+// could be the copy the linker keeps for all of them.
+// GCC 12's AVX-512 intrinsics pass an uninitialised register as the unused
+// merge source, which -Wuninitialized reports in the header itself.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
+#include "kernel.hpp"
+
+namespace velmoran::avx512 {
+
+namespace {
+
+using V = __m512i;
+constexpr int kGroupBlocks = 16;
+constexpr int kGroups = 4;
+constexpr std::size_t kBlocks = kGroupBlocks * kGroups;
+
+// vpternlogd truth tables on (A, B, C): (A & B) | C.
+constexpr int kAndOr = 0xea;
+
+// The round's constants: the two lookup tables, the nibble mask and the
+// position tag of each byte of a word.
+struct RoundTables {
+    V low, high, nibble, tag;
+};
+
+// Entry 16m + i of low substitutes nibble i in the low half of byte m of the
+// round's word, high likewise the high half (shifted into place): byte m's
+// low nibble goes through S(2m+1), stored as row 7-2m, its high nibble
+// through S(2m+2), row 6-2m.
+RoundTables derive_tables(const Sbox &s) {
+    alignas(64) unsigned char low[64], high[64];
+    for (int m = 0; m < 4; ++m)
+        for (int i = 0; i < 16; ++i) {
+            low[16 * m + i] = s.rows[7 - 2 * m][i];
+            high[16 * m + i] =
+                static_cast<unsigned char>(s.rows[6 - 2 * m][i] << 4);
+        }
+    return {_mm512_load_si512(low), _mm512_load_si512(high),
+            _mm512_set1_epi8(0x0f), _mm512_set1_epi32(0x30201000)};
+}
+
+// One round on 16 blocks: b ^= f(a + k).
+inline void round(const V &a, V &b, const V &k, const RoundTables &t) {
+    const V x = _mm512_add_epi32(a, k);
+    const V low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
+    const V high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
+                                                   t.nibble, t.tag, kAndOr);
+    const V y = _mm512_or_si512(_mm512_permutexvar_epi8(low_index, t.low),
+                                _mm512_permutexvar_epi8(high_index, t.high));
+    b = _mm512_xor_si512(b, _mm512_rol_epi32(y, 11));
+}
+
+template <int G, bool Decrypt>
+inline void rounds(V (&a)[G], V (&b)[G], const V (&key)[8],
+                   const RoundTables &t) {
+    const RoundOrder &order = Decrypt ? kDecryptOrder : kEncryptOrder;
+    for (int r = 0; r < kRounds; r += 2) {
+        const V &k0 = key[order.key[r]], &k1 = key[order.key[r + 1]];
+        for (int g = 0; g < G; ++g)
+            round(a[g], b[g], k0, t);
+        for (int g = 0; g < G; ++g)
+            round(b[g], a[g], k1, t);
+    }
+}
+
+// G groups of 16 blocks; n (at most 16 G) of them are read and written.
+template <int G, bool Decrypt>
+void pass(const unsigned char *in, unsigned char *out, std::size_t n,
+          const V (&key)[8], const RoundTables &t) {
+    const V even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22,
+                                     24, 26, 28, 30);
+    const V odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const V join_low = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                         21, 6, 22, 7, 23);
+    const V join_high = _mm512_add_epi32(join_low, _mm512_set1_epi32(8));
+    // Block masks of the 2G registers of 8 blocks; n is public.
+    __mmask8 mask[2 * G];
+    for (int i = 0; i < 2 * G; ++i) {
+        const std::size_t done = 8 * static_cast<std::size_t>(i);
+        const std::size_t here = n > done ? n - done : 0;
+        mask[i] = here >= 8 ? __mmask8(0xff)
+                            : static_cast<__mmask8>((1u << here) - 1);
+    }
+    V a[G], b[G];
+    for (int g = 0; g < G; ++g) {
+        const V v0 = _mm512_maskz_loadu_epi64(mask[2 * g], in + 128 * g);
+        const V v1 =
+            _mm512_maskz_loadu_epi64(mask[2 * g + 1], in + 128 * g + 64);
+        a[g] = _mm512_permutex2var_epi32(v0, even, v1);
+        b[g] = _mm512_permutex2var_epi32(v0, odd, v1);
+    }
+    rounds<G, Decrypt>(a, b, key, t);
+    // The output block is (b, a).
+    for (int g = 0; g < G; ++g) {
+        _mm512_mask_storeu_epi64(
+            out + 128 * g, mask[2 * g],
+            _mm512_permutex2var_epi32(b[g], join_low, a[g]));
+        _mm512_mask_storeu_epi64(
+            out + 128 * g + 64, mask[2 * g + 1],
+            _mm512_permutex2var_epi32(b[g], join_high, a[g]));
+    }
+}
+
+template <bool Decrypt>
+void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                  std::size_t n, const Key &key) {
+    const RoundTables t = derive_tables(s);
+    V key_words[8];
+    for (int i = 0; i < 8; ++i)
+        key_words[i] = _mm512_set1_epi32(static_cast<int>(key.k[i]));
+    for (; n >= kBlocks; n -= kBlocks, in += 8 * kBlocks, out += 8 * kBlocks)
+        pass<kGroups, Decrypt>(in, out, kBlocks, key_words, t);
+    // The last 1 to 63 blocks: as many groups as they need, with the loads
+    // and stores masked to the blocks there are.
+    if (n > 3 * kGroupBlocks)
+        pass<4, Decrypt>(in, out, n, key_words, t);
+    else if (n > 2 * kGroupBlocks)
+        pass<3, Decrypt>(in, out, n, key_words, t);
+    else if (n > kGroupBlocks)
+        pass<2, Decrypt>(in, out, n, key_words, t);
+    else if (n > 0)
+        pass<1, Decrypt>(in, out, n, key_words, t);
+}
+
+} // namespace
+
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+    crypt_blocks<false>(s, in, out, n, key);
+}
+
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+    crypt_blocks<true>(s, in, out, n, key);
+}
+
+} // namespace velmoran::avx512
