@@ -14,7 +14,7 @@ namespace velmoran {
 
 // How many blocks the modes hand to a kernel at once: a multiple of every
 // kernel's pass.
-constexpr std::size_t kChunkBlocks = 64;
+constexpr std::size_t kChunkBlocks = 128;
 
 // The kernel the dispatcher picks for n blocks on this CPU.
 void encrypt_blocks(const unsigned char *in, unsigned char *out,

@@ -28,7 +28,7 @@ namespace {
 
 using V = __m512i;
 constexpr int kGroupBlocks = 16;
-constexpr int kGroups = 4;
+constexpr int kGroups = 8;
 constexpr std::size_t kBlocks = kGroupBlocks * kGroups;
 
 // vpternlogd truth tables on (A, B, C): (A & B) | C.
@@ -127,12 +127,12 @@ void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
         key_words[i] = _mm512_set1_epi32(static_cast<int>(key.k[i]));
     for (; n >= kBlocks; n -= kBlocks, in += 8 * kBlocks, out += 8 * kBlocks)
         pass<kGroups, Decrypt>(in, out, kBlocks, key_words, t);
-    // The last 1 to 63 blocks: as many groups as they need, with the loads
-    // and stores masked to the blocks there are.
-    if (n > 3 * kGroupBlocks)
-        pass<4, Decrypt>(in, out, n, key_words, t);
+    // The last blocks: as few groups as cover them, with the loads and
+    // stores masked to the blocks there are.
+    if (n > 4 * kGroupBlocks)
+        pass<8, Decrypt>(in, out, n, key_words, t);
     else if (n > 2 * kGroupBlocks)
-        pass<3, Decrypt>(in, out, n, key_words, t);
+        pass<4, Decrypt>(in, out, n, key_words, t);
     else if (n > kGroupBlocks)
         pass<2, Decrypt>(in, out, n, key_words, t);
     else if (n > 0)

@@ -4,7 +4,8 @@
 // feature word that libgcc's constructor fills in before ours run, so the
 // library keeps no dispatch state of its own (no function pointer to set,
 // no flag to race on), and a CPU without AVX2 (or AVX-512) never reaches
-// such an instruction. The check is a load and a test, small beside a bulk call.
+// such an instruction. The checks are loads and tests, small beside a bulk
+// call.
 #include "kernel.hpp"
 
 namespace velmoran {
@@ -25,14 +26,10 @@ constexpr std::size_t kAvx2MinBlocks = 7;
 // The AVX-512 kernel's shortest pass is one group of 16 blocks.
 constexpr std::size_t kAvx512MinBlocks = 7;
 
-enum class Bulk { portable, avx2, avx512 };
+bool use_avx2(std::size_t n) { return n >= kAvx2MinBlocks && avx2::supported(); }
 
-Bulk bulk_for(std::size_t n) {
-    if (n >= kAvx512MinBlocks && avx512::supported())
-        return Bulk::avx512;
-    if (n >= kAvx2MinBlocks && avx2::supported())
-        return Bulk::avx2;
-    return Bulk::portable;
+bool use_avx512(std::size_t n) {
+    return n >= kAvx512MinBlocks && avx512::supported();
 }
 } // namespace
 #endif
@@ -40,14 +37,10 @@ Bulk bulk_for(std::size_t n) {
 void encrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
 #if VELMORAN_SIMD
-    switch (bulk_for(n)) {
-    case Bulk::avx512:
+    if (use_avx512(n))
         return avx512::encrypt_blocks(builtin_sbox(), in, out, n, key);
-    case Bulk::avx2:
+    if (use_avx2(n))
         return avx2::encrypt_blocks(in, out, n, key);
-    case Bulk::portable:
-        break;
-    }
 #endif
     portable::encrypt_blocks(in, out, n, key);
 }
@@ -55,14 +48,10 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
 void decrypt_blocks(const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
 #if VELMORAN_SIMD
-    switch (bulk_for(n)) {
-    case Bulk::avx512:
+    if (use_avx512(n))
         return avx512::decrypt_blocks(builtin_sbox(), in, out, n, key);
-    case Bulk::avx2:
+    if (use_avx2(n))
         return avx2::decrypt_blocks(in, out, n, key);
-    case Bulk::portable:
-        break;
-    }
 #endif
     portable::decrypt_blocks(in, out, n, key);
 }
