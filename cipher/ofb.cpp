@@ -29,8 +29,11 @@ void whole_blocks(const unsigned char *src, unsigned char *dst,
         for (std::size_t i = 0; i < n; ++i) {
             c0 = ofb_step0(c0);
             c1 = ofb_step1(c1);
-            store32(gamma + 8 * i, c0);
-            store32(gamma + 8 * i + 4, c1);
+            // Both words as one value: GCC then stores the block whole
+            // instead of assembling it byte by byte.
+            const uint64_t block = uint64_t(c1) << 32 | c0;
+            store32(gamma + 8 * i, static_cast<uint32_t>(block));
+            store32(gamma + 8 * i + 4, static_cast<uint32_t>(block >> 32));
         }
         encrypt_blocks(gamma, gamma, n, k);
         xor_bytes(dst, src, gamma, 8 * n);
