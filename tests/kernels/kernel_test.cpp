@@ -1,7 +1,11 @@
 // Every bulk kernel gives what the single-block path gives, for any block
-// count (whole AVX2 passes, short last passes, nothing), in place or not;
-// the hash step's kernels agree with the portable step block by block.
+// count (whole AVX2 and AVX-512 passes, short last passes, nothing), in
+// place or not and split over calls; the AVX-512 kernel gives what
+// libgcrypt gives under each standard S-box set; the hash step's kernels
+// agree with the portable step block by block.
 #include <gtest/gtest.h>
+
+#include <gcrypt.h>
 
 #include <algorithm>
 #include <cstring>
@@ -72,8 +76,11 @@ Buf reference(const Buf &in, const Key &key, bool decrypt) {
 }
 
 // Counts around the AVX2 pass of 32 blocks, the portable lanes and its
-// bit-sliced group of 64.
-const std::size_t kCounts[] = {0, 1, 3, 4, 5, 7, 8, 31, 32, 33, 63, 64, 65, 100, 129};
+// bit-sliced group of 64, and the AVX-512 kernel's groups of 16 and pass of
+// 128.
+const std::size_t kCounts[] = {0,  1,  3,   4,   5,   7,   8,   15,
+                               16, 17, 31,  32,  33,  48,  49,  63,
+                               64, 65, 100, 127, 128, 129, 255, 257};
 
 TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCount) {
     Bytes rnd(400);
@@ -111,6 +118,34 @@ TEST(Kernels, BlocksMatchAtRandomCountsAndUnalignedBuffers) {
             k.decrypt(in.data() + shift, out.data() + 3, n, key);
             EXPECT_EQ(Buf(out.begin() + 3, out.end()), reference(body, key, true))
                 << k.name << " n=" << n;
+        }
+}
+
+// A run cut into consecutive calls at random points gives what one call
+// gives: each call's short last pass covers exactly its own blocks.
+TEST(Kernels, BlocksSplitOverCallsMatchOneCall) {
+    Bytes rnd(405);
+    for (const Kernel &k : kernels())
+        for (int trial = 0; trial < 30; ++trial) {
+            const std::size_t n = 1 + rnd.below(400);
+            const Key key = key_of(rnd(32));
+            const Buf in = rnd(8 * n);
+            for (bool decrypt : {false, true}) {
+                const BlocksFn fn = decrypt ? k.decrypt : k.encrypt;
+                Buf whole(8 * n), pieces(8 * n);
+                fn(in.data(), whole.data(), n, key);
+                Buf inplace = in;
+                for (std::size_t at = 0; at < n;) {
+                    const std::size_t len =
+                        std::min<std::size_t>(n - at, 1 + rnd.below(140));
+                    fn(in.data() + 8 * at, pieces.data() + 8 * at, len, key);
+                    fn(inplace.data() + 8 * at, inplace.data() + 8 * at, len,
+                       key);
+                    at += len;
+                }
+                EXPECT_EQ(pieces, whole) << k.name << " n=" << n;
+                EXPECT_EQ(inplace, whole) << k.name << " in place, n=" << n;
+            }
         }
 }
 
@@ -183,11 +218,72 @@ TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
     }
 }
 
+// libgcrypt's GOST 28147-89 under the set with this OID, ECB.
+Buf gcrypt_ecb(const char *oid, const Buf &key, const Buf &in, bool decrypt) {
+    gcry_cipher_hd_t h;
+    EXPECT_EQ(
+        gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, 0),
+        0u);
+    EXPECT_EQ(gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0),
+              0u)
+        << oid;
+    EXPECT_EQ(gcry_cipher_setkey(h, key.data(), key.size()), 0u);
+    Buf out(in.size());
+    EXPECT_EQ(decrypt ? gcry_cipher_decrypt(h, out.data(), out.size(),
+                                            in.data(), in.size())
+                      : gcry_cipher_encrypt(h, out.data(), out.size(),
+                                            in.data(), in.size()),
+              0u);
+    gcry_cipher_close(h);
+    return out;
+}
+
+// The AVX-512 kernel derives its tables from the set it is given.
+TEST(Kernels, Avx512KernelMatchesGcryptUnderEveryStandardSet) {
+#if VELMORAN_SIMD
+    if (!velmoran::avx512::supported())
+        GTEST_SKIP() << "skipped: no AVX-512";
+    ASSERT_TRUE(gcry_check_version(nullptr));
+    Bytes rnd(406);
+    for (int set = 0; set < velmoran::kSboxSetCount; ++set)
+        for (std::size_t n : {std::size_t{1}, std::size_t{17}, std::size_t{128},
+                              std::size_t{200}}) {
+            const Buf raw_key = rnd(32), in = rnd(8 * n);
+            const Key key = key_of(raw_key);
+            const char *oid = velmoran::kSboxSetRows[set].oid;
+            Buf out(8 * n);
+            velmoran::avx512::encrypt_blocks(velmoran::kSboxSets[set],
+                                             in.data(), out.data(), n, key);
+            EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, false))
+                << oid << " n=" << n;
+            velmoran::avx512::decrypt_blocks(velmoran::kSboxSets[set],
+                                             in.data(), out.data(), n, key);
+            EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, true))
+                << oid << " n=" << n;
+        }
+#else
+    GTEST_SKIP() << "skipped: no AVX-512 (built with VELMORAN_SIMD=OFF)";
+#endif
+}
+
+TEST(Kernels, Avx512KernelIsUnderTestHere) {
+#if VELMORAN_SIMD
+    if (!velmoran::avx512::supported())
+        GTEST_SKIP() << "skipped: no AVX-512";
+    EXPECT_EQ(kernels().back().name, std::string("avx512"));
+#else
+    GTEST_SKIP() << "skipped: no AVX-512 (built with VELMORAN_SIMD=OFF)";
+#endif
+}
+
 TEST(Kernels, Avx2KernelIsUnderTestHere) {
 #if VELMORAN_SIMD
     if (!velmoran::avx2::supported())
         GTEST_SKIP() << "no AVX2 on this CPU: only the portable kernel is compared";
-    EXPECT_EQ(kernels().back().name, std::string("avx2"));
+    const std::vector<Kernel> k = kernels();
+    EXPECT_TRUE(std::any_of(k.begin(), k.end(), [](const Kernel &x) {
+        return x.name == std::string("avx2");
+    }));
 #else
     GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
 #endif
@@ -196,7 +292,9 @@ TEST(Kernels, Avx2KernelIsUnderTestHere) {
 TEST(Kernels, NameIsTheKernelBulkCallsUse) {
     const char *name = velmoran::bulk_kernel_name();
 #if VELMORAN_SIMD
-    EXPECT_STREQ(name, velmoran::avx2::supported() ? "avx2" : "portable");
+    EXPECT_STREQ(name, velmoran::avx512::supported() ? "avx512"
+                       : velmoran::avx2::supported() ? "avx2"
+                                                     : "portable");
 #else
     EXPECT_STREQ(name, "portable");
 #endif
