@@ -1,10 +1,14 @@
 // The kernels against the single-block transform. For random keys and
-// block counts the portable bulk kernel, the AVX2 one (on a CPU that has
-// it) and the dispatcher all give what encrypting or decrypting one block
-// at a time gives, in place or not, and decryption undoes encryption. The
-// portable hash step's four encryptions, each block under its own key, give
-// what four single encryptions give, and the AVX2 and dispatched hash
+// block counts the portable bulk kernel, the AVX2 and AVX-512 ones (on a
+// CPU that has them) and the dispatcher all give what encrypting or
+// decrypting one block at a time gives, in place or not and with the run
+// split over two calls, and decryption undoes encryption; the AVX-512
+// kernel under any standard S-box set gives what libgcrypt gives under it.
+// The portable hash step's four encryptions, each block under its own key,
+// give what four single encryptions give, and the AVX2 and dispatched hash
 // kernels give what the portable step gives block by block.
+#include <gcrypt.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +41,18 @@ std::vector<HashKernelName> hash_kernels() {
     return list;
 }
 
+#if VELMORAN_SIMD
+// The AVX-512 kernel on the built-in set, as the dispatcher calls it.
+void avx512_encrypt(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const velmoran::Key &key) {
+    velmoran::avx512::encrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
+}
+void avx512_decrypt(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const velmoran::Key &key) {
+    velmoran::avx512::decrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
+}
+#endif
+
 struct KernelPair {
     const char *name;
     Kernel *encrypt, *decrypt;
@@ -52,6 +68,8 @@ std::vector<KernelPair> kernels() {
     if (velmoran::avx2::supported())
         list.push_back({"avx2", velmoran::avx2::encrypt_blocks,
                         velmoran::avx2::decrypt_blocks});
+    if (velmoran::avx512::supported())
+        list.push_back({"avx512", avx512_encrypt, avx512_decrypt});
 #endif
     return list;
 }
@@ -103,11 +121,44 @@ void check_hash(velmoran_fuzz::FuzzInput &input) {
     }
 }
 
+#if VELMORAN_SIMD
+// The AVX-512 kernel under the set numbered `set` against libgcrypt's ECB
+// under the same set.
+void check_set(int set, const Buf &raw_key, const Buf &in) {
+    const std::size_t blocks = in.size() / 8;
+    gcry_cipher_hd_t h;
+    FUZZ_CHECK(gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB,
+                                0) == 0);
+    FUZZ_CHECK(
+        gcry_cipher_ctl(h, GCRYCTL_SET_SBOX,
+                        const_cast<char *>(velmoran::kSboxSetRows[set].oid),
+                        0) == 0);
+    FUZZ_CHECK(gcry_cipher_setkey(h, raw_key.data(), raw_key.size()) == 0);
+    Buf want(in.size()), ours(in.size());
+    if (!in.empty())
+        FUZZ_CHECK(gcry_cipher_encrypt(h, want.data(), want.size(), in.data(),
+                                       in.size()) == 0);
+    gcry_cipher_close(h);
+    const velmoran::Sbox &s = velmoran::kSboxSets[set];
+    const velmoran::Key key = velmoran::load_key(raw_key.data());
+    velmoran::avx512::encrypt_blocks(s, in.data(), ours.data(), blocks, key);
+    FUZZ_CHECK(ours == want);
+    velmoran::avx512::decrypt_blocks(s, ours.data(), ours.data(), blocks, key);
+    FUZZ_CHECK(ours == in);
+}
+#endif
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    if (!gcry_check_version(nullptr))
+        return 1;
     for (const KernelPair &k : all_kernels())
         std::fprintf(stderr, "bulk kernel under test: %s\n", k.name);
+#if VELMORAN_SIMD
+    if (!velmoran::avx512::supported())
+        std::fprintf(stderr, "avx512 kernel skipped: no AVX-512\n");
+#endif
     for (const HashKernelName &k : all_hash_kernels())
         std::fprintf(stderr, "hash kernel under test: %s\n", k.name);
     return 0;
@@ -117,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     velmoran_fuzz::FuzzInput input(bytes, size);
     check_four(input);
     check_hash(input);
+    const std::size_t split_choice = input.below(65536);
+    const int set = static_cast<int>(input.below(velmoran::kSboxSetCount));
     const Buf raw_key = input.bytes(32);
     const velmoran::Key key = velmoran::load_key(raw_key.data());
     const Buf data = input.rest();
@@ -139,6 +192,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
         FUZZ_CHECK(same == in);
         k.encrypt(same.data(), same.data(), blocks, key);
         FUZZ_CHECK(same == enc_ref);
+        // The same run over two calls, the first ending anywhere.
+        const std::size_t first = split_choice % (blocks + 1);
+        Buf split(in.size());
+        k.encrypt(in.data(), split.data(), first, key);
+        k.encrypt(in.data() + 8 * first, split.data() + 8 * first,
+                  blocks - first, key);
+        FUZZ_CHECK(split == enc_ref);
     }
+#if VELMORAN_SIMD
+    if (velmoran::avx512::supported())
+        check_set(set, raw_key, in);
+#endif
     return 0;
 }
