@@ -80,7 +80,8 @@ inline void rounds(V (&a)[G], V (&b)[G], const V (&key)[8],
     }
 }
 
-// G groups of 16 blocks; n (at most 16 G) of them are read and written.
+// G groups of 16 blocks (G at most 8); n (at most 16 G) of them are read
+// and written.
 template <int G, bool Decrypt>
 void pass(const unsigned char *in, unsigned char *out, std::size_t n,
           const V (&key)[8], const RoundTables &t) {
@@ -90,14 +91,17 @@ void pass(const unsigned char *in, unsigned char *out, std::size_t n,
     const V join_low = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
                                          21, 6, 22, 7, 23);
     const V join_high = _mm512_add_epi32(join_low, _mm512_set1_epi32(8));
-    // Block masks of the 2G registers of 8 blocks; n is public.
+    // One bit per block of the pass that is there (n is public); register
+    // i holds blocks 8i to 8i+7.
+    const auto present = [n](std::size_t from) {
+        return n >= from + 64 ? ~uint64_t{0}
+               : n > from     ? (uint64_t{1} << (n - from)) - 1
+                              : 0;
+    };
+    const uint64_t bits[2] = {present(0), present(64)};
     __mmask8 mask[2 * G];
-    for (int i = 0; i < 2 * G; ++i) {
-        const std::size_t done = 8 * static_cast<std::size_t>(i);
-        const std::size_t here = n > done ? n - done : 0;
-        mask[i] = here >= 8 ? __mmask8(0xff)
-                            : static_cast<__mmask8>((1u << here) - 1);
-    }
+    for (int i = 0; i < 2 * G; ++i)
+        mask[i] = static_cast<__mmask8>(bits[i / 8] >> (8 * (i % 8)));
     V a[G], b[G];
     for (int g = 0; g < G; ++g) {
         const V v0 = _mm512_maskz_loadu_epi64(mask[2 * g], in + 128 * g);
