@@ -23,8 +23,9 @@ namespace {
 // A pass of the AVX2 kernel costs about the same for 1 to 32 blocks, so
 // below a few blocks the portable kernel's interleaved rounds are faster.
 constexpr std::size_t kAvx2MinBlocks = 7;
-// The AVX-512 kernel's shortest pass is one group of 16 blocks.
-constexpr std::size_t kAvx512MinBlocks = 7;
+// The AVX-512 kernel's shortest pass, one group of 16 blocks, costs about
+// what the portable kernel takes for 4 or 5.
+constexpr std::size_t kAvx512MinBlocks = 5;
 
 bool use_avx2(std::size_t n) { return n >= kAvx2MinBlocks && avx2::supported(); }
 
