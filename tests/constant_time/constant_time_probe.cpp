@@ -6,6 +6,8 @@
 //
 //   constant_time_probe avx2      the AVX2 bulk kernel and the AVX2 hash
 //                                 step over a run of blocks
+//   constant_time_probe avx512    the AVX-512 bulk kernel, when the CPU
+//                                 memcheck emulates reports AVX-512
 //   constant_time_probe hash      GOST_hashupdate and GOST_hashfinal on a
 //                                 secret message, on a CPU with AVX2
 //   constant_time_probe sliced    the portable kernel's bit-sliced groups
@@ -18,7 +20,10 @@
 //                                 skipped, as valgrind 3.19 decodes no
 //                                 AVX-512 and hides it from CPUID
 //
-// Exit 77: no AVX2 kernel on this CPU or in this build. Every result is
+// Exit 77: no AVX2 (or AVX-512) kernel on this CPU or in this build. Under
+// valgrind the CPU is valgrind's own: valgrind 3.19 reports no AVX-512 and
+// stops with SIGILL at the first AVX-512 instruction, so there the avx512
+// case is skipped and says so. Every result is
 // checked against the table-based path computed beforehand on the same
 // values, so the probe runs the real computation and not a shortcut.
 #include <valgrind/memcheck.h>
@@ -59,6 +64,9 @@ std::vector<unsigned char> random_bytes(std::mt19937 &gen, std::size_t n) {
 // Block counts: a short pass, exactly one pass of 32, whole passes with a
 // short tail.
 constexpr std::size_t kCounts[] = {1, 7, 32, 33, 100};
+// For the AVX-512 kernel: one group of 16, a pass of 128, a pass and a short
+// one.
+constexpr std::size_t kAvx512Counts[] = {5, 16, 128, 200};
 // Whole bit-sliced groups only: one, and two in a row.
 constexpr std::size_t kSlicedCounts[] = {64, 128};
 
@@ -253,6 +261,29 @@ bool have_avx2() {
     return false;
 }
 
+#if VELMORAN_SIMD
+template <bool Decrypt>
+void avx512_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                   const velmoran::Key &key) {
+    (Decrypt ? velmoran::avx512::decrypt_blocks
+             : velmoran::avx512::encrypt_blocks)(velmoran::builtin_sbox(), in,
+                                                 out, n, key);
+}
+#endif
+
+bool have_avx512() {
+#if VELMORAN_SIMD
+    if (velmoran::avx512::supported())
+        return true;
+    std::printf("skipped: no AVX-512 on the CPU valgrind emulates (valgrind "
+                "3.19 cannot run AVX-512 instructions); the AVX-512 kernel "
+                "is not probed\n");
+#else
+    std::printf("skipped: no AVX-512 kernel (VELMORAN_SIMD=OFF)\n");
+#endif
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -294,7 +325,15 @@ int main(int argc, char **argv) {
             "AVX-512); the AVX-512 multi-buffer kernel is not probed\n");
         return 77;
     }
-    std::fprintf(stderr, "usage: %s avx2|hash|sliced|portable|multi|multi512\n",
+    if (std::strcmp(which, "avx512") == 0) {
+        if (!have_avx512())
+            return 77;
+#if VELMORAN_SIMD
+        return verdict(probe_bulk(avx512_blocks<false>, avx512_blocks<true>,
+                                  kAvx512Counts));
+#endif
+    }
+    std::fprintf(stderr, "usage: %s avx2|avx512|hash|sliced|portable|multi|multi512\n",
                  argv[0]);
     return 2;
 }
