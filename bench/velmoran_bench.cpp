@@ -71,6 +71,8 @@ struct Impl {
 struct Row {
     std::string name;
     std::size_t bytes;
+    // The kernel that serves the operation here.
+    std::string kernel;
     // Minimum ratio to libgcrypt (or to the faster peer for the hash);
     // 0 for rows without a target.
     double target;
@@ -78,10 +80,13 @@ struct Row {
     std::optional<Impl> gcrypt, nettle;
 };
 
-// The library's own answer, so the report names the kernel it runs.
-const char *kernel_name() { return velmoran::bulk_kernel_name(); }
+// The library's own answers, so the report names the kernels it runs.
+const char *bulk_kernel() { return velmoran::bulk_kernel_name(); }
+const char *hash_kernel() { return velmoran::hash_kernel_name(); }
 
-bool avx2_kernel() { return std::strcmp(kernel_name(), "avx2") == 0; }
+// Rows whose blocks depend on the one before run the scalar rounds on the
+// byte tables.
+constexpr const char *kChained = "tables";
 
 // MB/s of one sample: repeat the unit until min_ms have passed.
 double sample(const Impl &impl, std::size_t bytes, double min_ms) {
@@ -375,6 +380,7 @@ void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
                         (each == kMiB ? "1 MiB" : "64 KiB") + " (kernel " +
                         k.name + ")",
                     velmoran::kMultiMessages * each,
+                    k.name,
                     k.target,
                     ours_multi(in, ours_out, each, k.kernel),
                     {},
@@ -388,19 +394,54 @@ void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
 
 std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     (void)peer_out;
-    const double bulk = avx2_kernel() ? 6.0 : 2.5;
+    const std::string bulk_name = bulk_kernel();
+    const double bulk = bulk_name == "avx512" ? 14.0
+                        : bulk_name == "avx2" ? 6.0
+                                              : 2.5;
+    const char *bulk_k = bulk_name.c_str(), *hash_k = hash_kernel();
     std::vector<Row> rows = {
-        {"block encrypt (8-byte calls)", kMiB, 1.0, ours_blocks(d, kMiB, false), {}, {}},
-        {"block decrypt (8-byte calls)", kMiB, 1.0, ours_blocks(d, kMiB, true), {}, {}},
-        {"CBC encrypt", kMiB, 1.0, ours_cbc(d, kMiB, false), {}, {}},
-        {"CBC decrypt", kMiB, bulk, ours_cbc(d, kMiB, true), {}, {}},
-        {"CFB encrypt", kMiB, 1.0, ours_stream(d, kMiB, GOST_cfbencrypt), {}, {}},
-        {"CFB decrypt", kMiB, bulk, ours_stream(d, kMiB, GOST_cfbdecrypt), {}, {}},
-        {"OFB (libgcrypt: CTR)", kMiB, bulk, ours_stream(d, kMiB, GOST_ofbencrypt), {}, {}},
-        {"MAC", kMiB, 1.0, ours_mac(d, kMiB), {}, {}},
-        {"hash", kMiB, 2.5, ours_hash(d, kMiB), {}, {}},
-        {"CBC decrypt", 64, 0, ours_cbc(d, 64, true), {}, {}},
-        {"hash", 64, 0, ours_hash(d, 64), {}, {}},
+        {"block encrypt (8-byte calls)",
+         kMiB,
+         kChained,
+         1.0,
+         ours_blocks(d, kMiB, false),
+         {},
+         {}},
+        {"block decrypt (8-byte calls)",
+         kMiB,
+         kChained,
+         1.0,
+         ours_blocks(d, kMiB, true),
+         {},
+         {}},
+        {"CBC encrypt", kMiB, kChained, 1.0, ours_cbc(d, kMiB, false), {}, {}},
+        {"CBC decrypt", kMiB, bulk_k, bulk, ours_cbc(d, kMiB, true), {}, {}},
+        {"CFB encrypt",
+         kMiB,
+         kChained,
+         1.0,
+         ours_stream(d, kMiB, GOST_cfbencrypt),
+         {},
+         {}},
+        {"CFB decrypt",
+         kMiB,
+         bulk_k,
+         bulk,
+         ours_stream(d, kMiB, GOST_cfbdecrypt),
+         {},
+         {}},
+        {"OFB (libgcrypt: CTR)",
+         kMiB,
+         bulk_k,
+         bulk,
+         ours_stream(d, kMiB, GOST_ofbencrypt),
+         {},
+         {}},
+        {"MAC", kMiB, kChained, 1.0, ours_mac(d, kMiB), {}, {}},
+        {"hash", kMiB, hash_k, 2.5, ours_hash(d, kMiB), {}, {}},
+        // 8 blocks: above every vector kernel's threshold.
+        {"CBC decrypt", 64, bulk_k, 0, ours_cbc(d, 64, true), {}, {}},
+        {"hash", 64, hash_k, 0, ours_hash(d, 64), {}, {}},
     };
 #ifdef HAVE_GCRYPT
     const int cbc = GCRY_CIPHER_MODE_CBC,
@@ -493,16 +534,18 @@ int main(int argc, char **argv) {
     std::vector<Row> rows = make_rows(d, peer_out);
     add_multi_rows(rows, d, big, multi_out, peer_out);
 
-    std::printf("velmoran-bench: kernel %s; multi-buffer kernel %s; "
-                "libgcrypt %s; nettle %s\n",
-                kernel_name(), velmoran::multi_hash_kernel_name(),
-                gcrypt_version, nettle_version);
+    std::printf("velmoran-bench: bulk kernel %s, hash kernel %s, "
+                "multi-buffer kernel %s; libgcrypt %s; nettle %s\n",
+                bulk_kernel(), hash_kernel(),
+                velmoran::multi_hash_kernel_name(), gcrypt_version,
+                nettle_version);
     std::printf("MB/s = 10^6 bytes/s, median of %d alternating rounds of at "
                 "least %.0f ms each; x = median ratio per round\n\n",
                 opt.rounds, opt.min_ms);
-    std::printf("| operation | bytes | velmoran MB/s | libgcrypt MB/s | "
-                "nettle MB/s | x libgcrypt | x nettle | target | same output |\n");
-    std::printf("|---|--:|--:|--:|--:|--:|--:|---|---|\n");
+    std::printf(
+        "| operation | bytes | kernel | velmoran MB/s | libgcrypt MB/s | "
+        "nettle MB/s | x libgcrypt | x nettle | target | same output |\n");
+    std::printf("|---|--:|---|--:|--:|--:|--:|--:|---|---|\n");
     bool all_met = true;
     for (const Row &row : rows) {
         const char *same = same_output(row);
@@ -510,11 +553,12 @@ int main(int argc, char **argv) {
         const std::string v = verdict(row, m);
         all_met = all_met && v.find("MISSED") == std::string::npos &&
                   std::strcmp(same, "NO") != 0;
-        std::printf("| %s | %zu | %.1f | %s | %s | %s | %s | %s | %s |\n",
-                    row.name.c_str(), row.bytes, m.ours,
-                    cell(m.gcrypt, "%.1f").c_str(), cell(m.nettle, "%.1f").c_str(),
-                    cell(m.x_gcrypt, "%.2f").c_str(), cell(m.x_nettle, "%.2f").c_str(),
-                    v.c_str(), same);
+        std::printf("| %s | %zu | %s | %.1f | %s | %s | %s | %s | %s | %s |\n",
+                    row.name.c_str(), row.bytes, row.kernel.c_str(), m.ours,
+                    cell(m.gcrypt, "%.1f").c_str(),
+                    cell(m.nettle, "%.1f").c_str(),
+                    cell(m.x_gcrypt, "%.2f").c_str(),
+                    cell(m.x_nettle, "%.2f").c_str(), v.c_str(), same);
         std::fflush(stdout);
     }
     std::printf("\n%s\n", all_met ? "every target met, outputs identical"

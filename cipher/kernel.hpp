@@ -30,6 +30,9 @@ void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 // Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
 // "portable".
 const char *bulk_kernel_name();
+// Name of the kernel that runs the hash step on this CPU: "avx2" or
+// "portable".
+const char *hash_kernel_name();
 
 // Groups of 64 blocks bit-sliced, the rest through the byte tables with
 // several blocks' rounds interleaved.

@@ -75,4 +75,12 @@ const char *bulk_kernel_name() {
     return "portable";
 }
 
+const char *hash_kernel_name() {
+#if VELMORAN_SIMD
+    if (avx2::supported())
+        return "avx2";
+#endif
+    return "portable";
+}
+
 } // namespace velmoran
