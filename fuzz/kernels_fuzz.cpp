@@ -169,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     check_four(input);
     check_hash(input);
     const std::size_t split_choice = input.below(65536);
-    const int set = static_cast<int>(input.below(velmoran::kSboxSetCount));
+    // Read in every build, so that an input means the same case in each.
+    [[maybe_unused]] const int set =
+        static_cast<int>(input.below(velmoran::kSboxSetCount));
     const Buf raw_key = input.bytes(32);
     const velmoran::Key key = velmoran::load_key(raw_key.data());
     const Buf data = input.rest();

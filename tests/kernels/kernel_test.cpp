@@ -218,6 +218,7 @@ TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
     }
 }
 
+#if VELMORAN_SIMD
 // libgcrypt's GOST 28147-89 under the set with this OID, ECB.
 Buf gcrypt_ecb(const char *oid, const Buf &key, const Buf &in, bool decrypt) {
     gcry_cipher_hd_t h;
@@ -237,6 +238,7 @@ Buf gcrypt_ecb(const char *oid, const Buf &key, const Buf &in, bool decrypt) {
     gcry_cipher_close(h);
     return out;
 }
+#endif
 
 // The AVX-512 kernel derives its tables from the set it is given.
 TEST(Kernels, Avx512KernelMatchesGcryptUnderEveryStandardSet) {
