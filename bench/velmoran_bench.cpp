@@ -209,7 +209,9 @@ Impl ours_stream(Data &d, std::size_t n, StreamFn f) {
 }
 
 Impl ours_mac(Data &d, std::size_t n) {
-    return {[&d, n] { GOST_mac(d.in.data(), int32_t(n), d.out.data(), d.key.data()); },
+    return {[&d, n] {
+                GOST_mac(d.in.data(), int32_t(n), d.out.data(), d.key.data());
+            },
             [&d] { return head(d.out, 8); }};
 }
 
@@ -291,7 +293,8 @@ Impl gcrypt_mode(Data &d, Buf &out, std::size_t n, int mode, bool decrypt,
 Impl gcrypt_mac(Data &d, Buf &out, std::size_t n) {
     gcry_mac_hd_t h = nullptr;
     if (gcry_mac_open(&h, GCRY_MAC_GOST28147_IMIT, 0, nullptr) ||
-        gcry_mac_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>("1.2.643.2.2.30.0"), 0) ||
+        gcry_mac_ctl(h, GCRYCTL_SET_SBOX,
+                     const_cast<char *>("1.2.643.2.2.30.0"), 0) ||
         gcry_mac_setkey(h, d.key.data(), d.key.size())) {
         std::fprintf(stderr, "velmoran-bench: libgcrypt MAC setup failed\n");
         std::exit(1);
@@ -316,7 +319,8 @@ Impl gcrypt_hash(Data &d, Buf &out, std::size_t n) {
     return {[&d, &out, h, n] {
                 gcry_md_reset(h);
                 gcry_md_write(h, d.in.data(), n);
-                std::memcpy(out.data(), gcry_md_read(h, GCRY_MD_GOSTR3411_94), 32);
+                std::memcpy(out.data(), gcry_md_read(h, GCRY_MD_GOSTR3411_94),
+                            32);
             },
             [&out] { return head(out, 32); }};
 }
@@ -444,8 +448,8 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
         {"hash", 64, hash_k, 0, ours_hash(d, 64), {}, {}},
     };
 #ifdef HAVE_GCRYPT
-    const int cbc = GCRY_CIPHER_MODE_CBC,
-              cfb = GCRY_CIPHER_MODE_CFB, ctr = GCRY_CIPHER_MODE_CTR;
+    const int cbc = GCRY_CIPHER_MODE_CBC, cfb = GCRY_CIPHER_MODE_CFB,
+              ctr = GCRY_CIPHER_MODE_CTR;
     rows[0].gcrypt = gcrypt_blocks(d, peer_out, kMiB, false);
     rows[1].gcrypt = gcrypt_blocks(d, peer_out, kMiB, true);
     rows[2].gcrypt = gcrypt_mode(d, peer_out, kMiB, cbc, false, true);
@@ -504,8 +508,9 @@ bool parse(int argc, char **argv, Options &opt) {
 int main(int argc, char **argv) {
     Options opt;
     if (!parse(argc, argv, opt)) {
-        std::fprintf(stderr,
-                     "usage: velmoran-bench [--rounds N] [--min-ms M] [--quick]\n");
+        std::fprintf(
+            stderr,
+            "usage: velmoran-bench [--rounds N] [--min-ms M] [--quick]\n");
         return 2;
     }
 #ifdef HAVE_GCRYPT
@@ -562,6 +567,6 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
     }
     std::printf("\n%s\n", all_met ? "every target met, outputs identical"
-                                   : "some target missed or output differs");
+                                  : "some target missed or output differs");
     return 0;
 }

@@ -17,10 +17,10 @@ namespace velmoran {
 constexpr std::size_t kChunkBlocks = 128;
 
 // The kernel the dispatcher picks for n blocks on this CPU.
-void encrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
-void decrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
+void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key);
+void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key);
 
 // The hash step over n message blocks of 32 bytes (words in the library's
 // byte order), in turn: h, the chaining value as words, is replaced by the
@@ -43,10 +43,10 @@ constexpr int kSlicedBlocks = 64;
 // bit-sliced.
 void crypt_sliced(const unsigned char *in, unsigned char *out, const Key &key,
                   bool decrypt);
-void encrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
-void decrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
+void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key);
+void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key);
 // The hash step's four encryptions: lane j of (a, b) under keys[j]; on
 // return lane j's output block is (b[j], a[j]), as for encrypt_words.
 void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
@@ -61,10 +61,10 @@ void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 // avx2::supported() is true.
 namespace avx2 {
 bool supported();
-void encrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
-void decrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
+void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key);
+void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key);
 void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 } // namespace avx2
 

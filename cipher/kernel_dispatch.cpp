@@ -27,7 +27,9 @@ constexpr std::size_t kAvx2MinBlocks = 7;
 // what the portable kernel takes for 4 or 5.
 constexpr std::size_t kAvx512MinBlocks = 5;
 
-bool use_avx2(std::size_t n) { return n >= kAvx2MinBlocks && avx2::supported(); }
+bool use_avx2(std::size_t n) {
+    return n >= kAvx2MinBlocks && avx2::supported();
+}
 
 bool use_avx512(std::size_t n) {
     return n >= kAvx512MinBlocks && avx512::supported();
@@ -35,8 +37,8 @@ bool use_avx512(std::size_t n) {
 } // namespace
 #endif
 
-void encrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key) {
+void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key) {
 #if VELMORAN_SIMD
     if (use_avx512(n))
         return avx512::encrypt_blocks(builtin_sbox(), in, out, n, key);
@@ -46,8 +48,8 @@ void encrypt_blocks(const unsigned char *in, unsigned char *out,
     portable::encrypt_blocks(in, out, n, key);
 }
 
-void decrypt_blocks(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key) {
+void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key) {
 #if VELMORAN_SIMD
     if (use_avx512(n))
         return avx512::decrypt_blocks(builtin_sbox(), in, out, n, key);

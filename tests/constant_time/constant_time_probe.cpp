@@ -217,8 +217,8 @@ bool probe_hash() {
     std::mt19937 gen(1994);
     bool ok = true;
     for (std::size_t n : {1u, 31u, 32u, 33u, 64u, 100u, 1000u}) {
-        std::vector<unsigned char> message = random_bytes(gen, n),
-                                   expected(32), digest(32);
+        std::vector<unsigned char> message = random_bytes(gen, n), expected(32),
+                                   digest(32);
         GOST_hashcontext clear{};
         GOST_hashupdate(message.data(), static_cast<int32_t>(n), &clear);
         GOST_hashfinal(expected.data(), &clear);
@@ -245,7 +245,8 @@ void sliced(const unsigned char *in, unsigned char *out, std::size_t n,
             const velmoran::Key &key) {
     constexpr std::size_t group = velmoran::portable::kSlicedBlocks;
     for (std::size_t at = 0; at + group <= n; at += group)
-        velmoran::portable::crypt_sliced(in + 8 * at, out + 8 * at, key, Decrypt);
+        velmoran::portable::crypt_sliced(in + 8 * at, out + 8 * at, key,
+                                         Decrypt);
 }
 
 int verdict(bool ok) { return ok ? 0 : 1; }
@@ -293,8 +294,9 @@ int main(int argc, char **argv) {
     }
     const char *which = argc > 1 ? argv[1] : "";
     if (std::strcmp(which, "portable") == 0) {
-        const bool bulk = probe_bulk(velmoran::portable::encrypt_blocks,
-                                     velmoran::portable::decrypt_blocks, kCounts);
+        const bool bulk =
+            probe_bulk(velmoran::portable::encrypt_blocks,
+                       velmoran::portable::decrypt_blocks, kCounts);
         return verdict(probe_four(velmoran::portable::encrypt_four) && bulk);
     }
     if (std::strcmp(which, "sliced") == 0)

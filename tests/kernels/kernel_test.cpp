@@ -34,12 +34,12 @@ struct Kernel {
 
 #if VELMORAN_SIMD
 // The AVX-512 kernel on the built-in set, as the dispatcher calls it.
-void avx512_encrypt(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key) {
+void avx512_encrypt(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key) {
     velmoran::avx512::encrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
 }
-void avx512_decrypt(const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key) {
+void avx512_decrypt(const unsigned char *in, unsigned char *out, std::size_t n,
+                    const Key &key) {
     velmoran::avx512::decrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
 }
 #endif
@@ -54,7 +54,8 @@ std::vector<Kernel> kernels() {
 #if VELMORAN_SIMD
     if (velmoran::avx2::supported())
         k.push_back({"avx2", velmoran::avx2::encrypt_blocks,
-                     velmoran::avx2::decrypt_blocks, velmoran::avx2::hash_blocks});
+                     velmoran::avx2::decrypt_blocks,
+                     velmoran::avx2::hash_blocks});
     if (velmoran::avx512::supported())
         k.push_back({"avx512", avx512_encrypt, avx512_decrypt, nullptr});
 #endif
@@ -92,13 +93,16 @@ TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCount) {
                 const Buf want = reference(in, key, decrypt);
                 // Guard bytes after the output catch writes past n blocks.
                 Buf out(8 * n + 16, 0xa5);
-                (decrypt ? k.decrypt : k.encrypt)(in.data(), out.data(), n, key);
+                (decrypt ? k.decrypt : k.encrypt)(in.data(), out.data(), n,
+                                                  key);
                 EXPECT_EQ(Buf(out.begin(), out.begin() + 8 * n), want)
-                    << k.name << " n=" << n << (decrypt ? " decrypt" : " encrypt");
+                    << k.name << " n=" << n
+                    << (decrypt ? " decrypt" : " encrypt");
                 EXPECT_EQ(Buf(out.begin() + 8 * n, out.end()), Buf(16, 0xa5))
                     << k.name << " wrote past the end, n=" << n;
                 Buf inplace = in;
-                (decrypt ? k.decrypt : k.encrypt)(inplace.data(), inplace.data(), n, key);
+                (decrypt ? k.decrypt : k.encrypt)(inplace.data(),
+                                                  inplace.data(), n, key);
                 EXPECT_EQ(inplace, want) << k.name << " in place, n=" << n;
             }
 }
@@ -113,10 +117,12 @@ TEST(Kernels, BlocksMatchAtRandomCountsAndUnalignedBuffers) {
             const Buf body(in.begin() + shift, in.end());
             Buf out(8 * n + 3);
             k.encrypt(in.data() + shift, out.data() + 3, n, key);
-            EXPECT_EQ(Buf(out.begin() + 3, out.end()), reference(body, key, false))
+            EXPECT_EQ(Buf(out.begin() + 3, out.end()),
+                      reference(body, key, false))
                 << k.name << " n=" << n;
             k.decrypt(in.data() + shift, out.data() + 3, n, key);
-            EXPECT_EQ(Buf(out.begin() + 3, out.end()), reference(body, key, true))
+            EXPECT_EQ(Buf(out.begin() + 3, out.end()),
+                      reference(body, key, true))
                 << k.name << " n=" << n;
         }
 }
@@ -152,8 +158,9 @@ TEST(Kernels, BlocksSplitOverCallsMatchOneCall) {
 // Keys with bytes near 0xff make every carry of the key addition happen.
 TEST(Kernels, KeyAdditionCarriesThroughEveryByte) {
     Bytes rnd(402);
-    const uint32_t words[] = {0xffffffffu, 0x00ffffffu, 0xff00ffffu, 0x0000ff01u,
-                              0x01000000u, 0x7f7f7f7fu, 0x80808080u, 0x00000001u};
+    const uint32_t words[] = {0xffffffffu, 0x00ffffffu, 0xff00ffffu,
+                              0x0000ff01u, 0x01000000u, 0x7f7f7f7fu,
+                              0x80808080u, 0x00000001u};
     Buf key_bytes(32);
     for (int i = 0; i < 8; ++i)
         velmoran::store32(key_bytes.data() + 4 * i, words[i]);
@@ -207,11 +214,14 @@ TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
             if (trial % 8 == 5)
                 std::fill(data.begin(), data.end(), 0xff);
             uint32_t h[8], want[8];
-            const Buf chain = trial % 8 == 6 ? Buf(32, 0xff) : trial % 8 == 7 ? Buf(32, 0) : rnd(32);
+            const Buf chain = trial % 8 == 6   ? Buf(32, 0xff)
+                              : trial % 8 == 7 ? Buf(32, 0)
+                                               : rnd(32);
             for (int i = 0; i < 8; ++i)
                 h[i] = want[i] = velmoran::load32(chain.data() + 4 * i);
             for (std::size_t b = 0; b < n; ++b)
-                velmoran::portable::hash_blocks(want, data.data() + shift + 32 * b, 1);
+                velmoran::portable::hash_blocks(
+                    want, data.data() + shift + 32 * b, 1);
             k.hash(h, data.data() + shift, n);
             EXPECT_TRUE(std::equal(h, h + 8, want)) << k.name << " n=" << n;
         }
@@ -281,7 +291,8 @@ TEST(Kernels, Avx512KernelIsUnderTestHere) {
 TEST(Kernels, Avx2KernelIsUnderTestHere) {
 #if VELMORAN_SIMD
     if (!velmoran::avx2::supported())
-        GTEST_SKIP() << "no AVX2 on this CPU: only the portable kernel is compared";
+        GTEST_SKIP()
+            << "no AVX2 on this CPU: only the portable kernel is compared";
     const std::vector<Kernel> k = kernels();
     EXPECT_TRUE(std::any_of(k.begin(), k.end(), [](const Kernel &x) {
         return x.name == std::string("avx2");
