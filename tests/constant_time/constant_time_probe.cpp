@@ -335,7 +335,8 @@ int main(int argc, char **argv) {
                                   kAvx512Counts));
 #endif
     }
-    std::fprintf(stderr, "usage: %s avx2|avx512|hash|sliced|portable|multi|multi512\n",
+    std::fprintf(stderr,
+                 "usage: %s avx2|avx512|hash|sliced|portable|multi|multi512\n",
                  argv[0]);
     return 2;
 }
