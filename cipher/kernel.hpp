@@ -68,7 +68,7 @@ void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
 void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 } // namespace avx2
 
-// 64 blocks per pass, one word of 16 blocks per register, the S-box rows of
+// 128 blocks per pass, one word of 16 blocks per register, the S-box rows of
 // s as vpermb tables; a short last pass runs only the groups of 16 it needs.
 // Needs AVX-512 F, BW and VBMI: call only when avx512::supported() is true.
 namespace avx512 {

@@ -1,7 +1,10 @@
-// AVX-512 bulk kernel: 64 blocks per pass, words in 32-bit lanes.
+// AVX-512 bulk kernel: 128 blocks per pass, words in 32-bit lanes.
 //
 // A register holds one word of 16 blocks, so the key addition is a plain
-// 32-bit add and the rotation by 11 a vprold. The substitution is two
+// 32-bit add and the rotation by 11 a vprold. A round on one group of 16
+// blocks is a chain of dependent steps; a pass runs eight groups side by
+// side so that each fills the others' waits, and a short last pass runs
+// only as many groups as its blocks need. The substitution is two
 // vpermb lookups per register: the index byte is a nibble of the sum with
 // its byte position in bits 4-5, so one 64-byte table holds the four rows
 // that serve the low nibbles (and another the four for the high ones).
@@ -12,11 +15,14 @@
 // Only intrinsics and this file's own functions are used here: an inline
 // function shared with other files, compiled with the AVX-512 flags here,
 // could be the copy the linker keeps for all of them.
+//
 // GCC 12's AVX-512 intrinsics pass an uninitialised register as the unused
 // merge source, which -Wuninitialized reports in the header itself.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
