@@ -13,12 +13,12 @@ namespace {
 
 // How one line of the checksum file is made.
 enum class Kind {
-    Plain,    // the tool's own line for the file
-    Tag,      // the tool's --tag line
-    Star,     // plain, with the binary-mode '*' before the name
-    Upper,    // plain, with the digest in capitals
-    Crlf,     // plain, ended by "\r\n"
-    Literal,  // the text as given
+    Plain,   // the tool's own line for the file
+    Tag,     // the tool's --tag line
+    Star,    // plain, with the binary-mode '*' before the name
+    Upper,   // plain, with the digest in capitals
+    Crlf,    // plain, ended by "\r\n"
+    Literal, // the text as given
 };
 
 struct LineRecipe {
@@ -33,7 +33,8 @@ struct Scenario {
 };
 
 const std::vector<std::string> kFiles = {
-    "good", "good two", "changed", "missing", "back\\slash", "new\nline",
+    "good",        "good two",  "changed", "missing",
+    "back\\slash", "new\nline", "car\r",
 };
 
 std::string make_line(const std::string &tool, const ScratchDir &dir,
@@ -46,19 +47,15 @@ std::string make_line(const std::string &tool, const ScratchDir &dir,
     std::string line = made.out;
     const std::size_t digest_at = line.front() == '\\' ? 1 : 0;
     switch (recipe.kind) {
-    case Kind::Star:
-        line.replace(line.find("  "), 2, " *");
-        break;
+    case Kind::Star: line.replace(line.find("  "), 2, " *"); break;
     case Kind::Upper:
         std::transform(line.begin() + digest_at, line.begin() + digest_at + 64,
-                       line.begin() + digest_at,
-                       [](char c) { return static_cast<char>(std::toupper(c)); });
+                       line.begin() + digest_at, [](char c) {
+                           return static_cast<char>(std::toupper(c));
+                       });
         break;
-    case Kind::Crlf:
-        line.insert(line.size() - 1, "\r");
-        break;
-    default:
-        break;
+    case Kind::Crlf: line.insert(line.size() - 1, "\r"); break;
+    default: break;
     }
     return line;
 }
@@ -70,9 +67,10 @@ std::string replace_all(std::string s, const std::string &from,
     return s;
 }
 
-// sha256sum's report in gost94sum's words.
+// sha256sum's report in gost94sum's words, which name standard input "-".
 Output as_gost94sum(Output out) {
     for (std::string *text : {&out.out, &out.err}) {
+        *text = replace_all(*text, "'standard input'", "-");
         *text = replace_all(*text, kSha256sum, "gost94sum");
         *text = replace_all(*text, "sha256sum", "gost94sum");
         *text = replace_all(*text, "SHA256", "GOST94");
@@ -97,8 +95,8 @@ void check_scenario(const Scenario &scenario) {
 
     for (const char *options : scenario.option_sets) {
         SCOPED_TRACE(std::string(scenario.title) + ", options: " + options);
-        const Output expected = as_gost94sum(run(
-            dir, kSha256sum + " -c " + options + " sha256sum.list"));
+        const Output expected = as_gost94sum(
+            run(dir, kSha256sum + " -c " + options + " sha256sum.list"));
         for (const char *jobs : {"", " -j 1"}) {
             const Output got = run(dir, kGost94sum + " -c " + options + jobs +
                                             " gost94sum.list");
@@ -110,9 +108,15 @@ void check_scenario(const Scenario &scenario) {
 }
 
 const std::vector<const char *> kAllOptions = {
-    "",         "--quiet",          "--status",
-    "--warn",   "--strict",         "--strict --warn",
-    "-w",  "--ignore-missing", "--ignore-missing --quiet",
+    "",
+    "--quiet",
+    "--status",
+    "--warn",
+    "--strict",
+    "--strict --warn",
+    "-w",
+    "--ignore-missing",
+    "--ignore-missing --quiet",
     "--status --strict",
 };
 
@@ -128,7 +132,10 @@ const std::vector<Scenario> kScenarios = {
       {Kind::Plain, "back\\slash"},
       {Kind::Tag, "back\\slash"},
       {Kind::Plain, "new\nline"},
-      {Kind::Tag, "new\nline"}},
+      {Kind::Tag, "new\nline"},
+      {Kind::Plain, "car\r"},
+      {Kind::Tag, "car\r"},
+      {Kind::Crlf, "car\r"}},
      kAllOptions},
     {"mismatch, missing file and malformed lines",
      {{Kind::Plain, "good"},
@@ -186,6 +193,93 @@ TEST(Check, ListFromStandardInput) {
     const Output got = run(dir, kGost94sum + " -c", (dir / "list").string());
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, "a: OK\n");
+}
+
+// Lists written out by hand, "{a}" standing for each tool's digest of the
+// file a and "{TAG}" for its tag, each checked by both tools: the blanks
+// between digest and name, the two plain forms not mixing, "-" in a list
+// read from standard input, and NUL bytes in names.
+TEST(Check, LineParsingMatchesSha256sum) {
+    struct Case {
+        const char *title;
+        std::string list;
+        bool list_on_stdin;
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"single space", "{a} a\n", false},
+        {"tab", "{a}\ta\n", false},
+        {"tab, then the mode", "{a}\t a\n{a}\t*a\n", false},
+        {"two blanks, then one", "{a}  a\n{a} a\n{a} *a\n", false},
+        {"one blank, then two", "{a} a\n{a}  a\n{a} *a\n", false},
+        {"one blank, then a tag line", "{a} a\n{TAG} (a) = {a}\n", false},
+        {"\"-\" in a list on standard input",
+         "{a}  a\n{a}  -\n{TAG} (-) = {a}\n", true},
+        {"\"-\" in a list from a file", "{a}  -\n", false},
+        {"escaped name in a list on standard input", "\\{a}  -\n", true},
+        {"NUL in a name",
+         "{a}  a" + nul + "junk\n{TAG} (a" + nul + "x) = {a}\n", false},
+        {"NUL in an escaped name", "\\{a}  a" + nul + "\\\\\n", false},
+        {"NUL in the digest", "{a}" + nul + " a\n{a}  a\n", false},
+    };
+    ScratchDir dir;
+    write_file(dir / "a", "contents of a");
+    write_file(dir / " a", "contents of a");
+    write_file(dir / "*a", "contents of a");
+    auto list_for = [&](const std::string &program, const std::string &tag,
+                        std::string list) {
+        const std::string digest = run(dir, program + " a").out.substr(0, 64);
+        for (auto [from, to] :
+             {std::pair<std::string, std::string>{"{a}", digest},
+              {"{TAG}", tag}})
+            for (std::size_t at; (at = list.find(from)) != list.npos;)
+                list.replace(at, from.size(), to);
+        return list;
+    };
+    for (const Case &c : cases) {
+        write_file(dir / "gost94sum.list",
+                   list_for(kGost94sum, "GOST94", c.list));
+        write_file(dir / "sha256sum.list",
+                   list_for(kSha256sum, "SHA256", c.list));
+        for (const char *options : {"", "--warn", "--strict"}) {
+            SCOPED_TRACE(std::string(c.title) + ", options: " + options);
+            auto check = [&](const std::string &program, const char *tool) {
+                const std::string list = std::string(tool) + ".list";
+                if (c.list_on_stdin)
+                    return run(dir, program + " -c " + options + " -",
+                               (dir / list).string());
+                return run(dir, program + " -c " + options + " " + list,
+                           (dir / "a").string());
+            };
+            const Output expected =
+                as_gost94sum(check(kSha256sum, "sha256sum"));
+            const Output got = check(kGost94sum, "gost94sum");
+            EXPECT_EQ(got.out, expected.out);
+            EXPECT_EQ(got.err, expected.err);
+            EXPECT_EQ(got.status, expected.status);
+        }
+    }
+}
+
+// The list is checked as it is read: a long one costs no more memory than
+// a short one.
+TEST(Check, LongListInBoundedMemory) {
+    ScratchDir dir;
+    write_file(dir / "e", "");
+    const std::string line = run(dir, kGost94sum + " e").out;
+    std::string list;
+    for (int i = 0; i < 200000; ++i)
+        list += line;
+    write_file(dir / "list", list);
+    list.clear();
+    list.shrink_to_fit();
+    for (const char *jobs : {"-j 1", "-j 8"}) {
+        const Output got = run(dir, kGost94sum + " -c --quiet list " + jobs);
+        EXPECT_EQ(got.status, 0) << jobs;
+        EXPECT_EQ(got.out, "") << jobs;
+        EXPECT_EQ(got.err, "") << jobs;
+        EXPECT_LT(got.max_rss_kib, 16 * 1024) << jobs;
+    }
 }
 
 } // namespace

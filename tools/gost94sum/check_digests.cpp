@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +14,11 @@
 namespace gost94sum {
 namespace {
 
+// A line of the list between reading and reporting: its number and what
+// it lists, nothing for a line that is not properly formatted.
 struct Line {
     std::size_t number;
-    std::optional<ChecksumEntry> entry; // empty: improperly formatted
-};
-
-struct CheckFile {
-    int error = 0; // errno when the checksum file itself could not be read
-    std::vector<Line> lines;
+    std::optional<ChecksumEntry> entry;
 };
 
 struct FileCloser {
@@ -30,36 +28,9 @@ struct FileCloser {
     }
 };
 
-// Reads the lines of a checksum file, skipping comments and empty lines and
-// dropping a trailing "\n" and "\r".
-CheckFile read_check_file(const std::string &name) {
-    CheckFile result;
-    std::unique_ptr<std::FILE, FileCloser> file(
-        name == "-" ? stdin : std::fopen(name.c_str(), "rb"));
-    if (!file) {
-        result.error = errno;
-        return result;
-    }
-    char *buffer = nullptr;
-    std::size_t capacity = 0;
-    std::size_t number = 0;
-    ssize_t length;
-    while ((length = ::getline(&buffer, &capacity, file.get())) >= 0) {
-        ++number;
-        std::string_view text(buffer, static_cast<std::size_t>(length));
-        if (text.ends_with('\n'))
-            text.remove_suffix(1);
-        if (text.ends_with('\r'))
-            text.remove_suffix(1);
-        if (text.empty() || text.front() == '#')
-            continue;
-        result.lines.push_back(Line{number, parse_line(text)});
-    }
-    if (std::ferror(file.get()))
-        result.error = errno;
-    std::free(buffer);
-    return result;
-}
+struct FreeLine {
+    void operator()(char *line) const { std::free(line); }
+};
 
 std::string plural(std::size_t n, const char *one, const char *many) {
     return "WARNING: " + std::to_string(n) + " " + (n == 1 ? one : many);
@@ -73,70 +44,96 @@ void print_result(const Options &options, const std::string &name,
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-// Checks one checksum file; true when everything in it passed.
-bool check_one(const Options &options, const std::string &check_name) {
-    const CheckFile check = read_check_file(check_name);
-    if (check.error != 0) {
-        report_error(check_name, check.error);
+// Checks one checksum file, line by line as it is read; true when
+// everything in it passed. Comments and empty lines are skipped, and a
+// trailing "\n" and "\r" dropped. A list read from standard input cannot
+// name standard input: such a line is not properly formatted.
+bool check_one(const Options &options, ChecksumParser &parser,
+               const std::string &check_name) {
+    const bool list_is_stdin = check_name == "-";
+    std::unique_ptr<std::FILE, FileCloser> file(
+        list_is_stdin ? stdin : std::fopen(check_name.c_str(), "rb"));
+    if (!file) {
+        report_error(check_name, errno);
         return false;
     }
 
-    std::vector<std::string> names;
-    std::vector<const Line *> listed;
-    for (const Line &line : check.lines) {
-        if (line.entry) {
-            names.push_back(line.entry->name);
-            listed.push_back(&line);
-        }
-    }
-    std::size_t malformed = 0, unreadable = 0, mismatched = 0, verified = 0;
-    std::size_t next_line = 0; // next line of `check` not yet reported
-    auto warn_malformed_up_to = [&](const Line *stop) {
-        while (next_line < check.lines.size() &&
-               &check.lines[next_line] != stop) {
-            const Line &line = check.lines[next_line++];
-            if (line.entry)
+    std::deque<Line> lines; // read and not yet reported, oldest first
+    std::unique_ptr<char, FreeLine> buffer;
+    std::size_t capacity = 0, number = 0;
+    int read_error = 0;
+    const auto next = [&](std::string &name) {
+        for (;;) {
+            char *data = buffer.release();
+            const ssize_t length = ::getline(&data, &capacity, file.get());
+            buffer.reset(data);
+            if (length < 0) {
+                if (std::ferror(file.get()))
+                    read_error = errno;
+                return NextEntry::End;
+            }
+            ++number;
+            std::string_view text(data, static_cast<std::size_t>(length));
+            if (text.ends_with('\n'))
+                text.remove_suffix(1);
+            if (text.ends_with('\r'))
+                text.remove_suffix(1);
+            if (text.empty() || text.front() == '#')
                 continue;
+            std::optional<ChecksumEntry> entry = parser.parse(text);
+            if (!entry || (list_is_stdin && entry->name == "-")) {
+                lines.push_back(Line{number, std::nullopt});
+                return NextEntry::Nothing;
+            }
+            name = entry->name;
+            lines.push_back(Line{number, std::move(entry)});
+            return NextEntry::File;
+        }
+    };
+
+    std::size_t listed = 0, malformed = 0, unreadable = 0, mismatched = 0,
+                verified = 0;
+    const auto on_result = [&](const FileDigest *result) {
+        const Line line = std::move(lines.front());
+        lines.pop_front();
+        if (!line.entry) {
             ++malformed;
             if (options.warn)
                 report(display_name(check_name) + ": " +
                        std::to_string(line.number) +
                        ": improperly formatted GOST94 checksum line");
+            return;
         }
-        if (stop != nullptr)
-            ++next_line;
+        ++listed;
+        const std::string &name = line.entry->name;
+        if (result->error != 0) {
+            if (options.ignore_missing && result->error == ENOENT)
+                return;
+            report_error(name, result->error);
+            print_result(options, name, "FAILED open or read");
+            ++unreadable;
+            return;
+        }
+        ++verified;
+        if (result->digest == line.entry->digest) {
+            if (!options.quiet)
+                print_result(options, name, "OK");
+        } else {
+            print_result(options, name, "FAILED");
+            ++mismatched;
+        }
     };
+    hash_in_order(options.jobs, next, on_result);
 
-    if (names.empty()) {
-        warn_malformed_up_to(nullptr);
+    if (read_error != 0) {
+        report_error(check_name, read_error);
+        return false;
+    }
+    if (listed == 0) {
         report(display_name(check_name) +
                ": no properly formatted checksum lines found");
         return false;
     }
-
-    hash_in_order(names, options.jobs,
-                  [&](std::size_t i, const FileDigest &result) {
-                      warn_malformed_up_to(listed[i]);
-                      const std::string &name = names[i];
-                      if (result.error != 0) {
-                          if (options.ignore_missing && result.error == ENOENT)
-                              return;
-                          report_error(name, result.error);
-                          print_result(options, name, "FAILED open or read");
-                          ++unreadable;
-                          return;
-                      }
-                      ++verified;
-                      if (result.digest == listed[i]->entry->digest) {
-                          if (!options.quiet)
-                              print_result(options, name, "OK");
-                      } else {
-                          print_result(options, name, "FAILED");
-                          ++mismatched;
-                      }
-                  });
-    warn_malformed_up_to(nullptr);
-
     if (!options.status) {
         if (malformed != 0)
             report(plural(malformed, "line is improperly formatted",
@@ -161,9 +158,12 @@ bool check_one(const Options &options, const std::string &check_name) {
 } // namespace
 
 int check_digests(const Options &options) {
+    // One parser for the whole run: the plain form that the first plain
+    // line takes holds for every list.
+    ChecksumParser parser;
     bool passed = true;
     for (const std::string &check_name : options.files)
-        passed = check_one(options, check_name) && passed;
+        passed = check_one(options, parser, check_name) && passed;
     return passed ? 0 : 1;
 }
 

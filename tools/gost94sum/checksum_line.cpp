@@ -17,6 +17,8 @@ std::string escape(std::string_view name) {
             out += "\\\\";
         else if (c == '\n')
             out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
         else
             out += c;
     }
@@ -40,6 +42,8 @@ std::optional<std::string> unescape(std::string_view text) {
         default: return std::nullopt;
         }
     }
+    if (out.find('\0') != out.npos)
+        return std::nullopt;
     return out;
 }
 
@@ -72,7 +76,7 @@ std::optional<std::string> parse_name(std::string_view text, bool escaped) {
         return std::nullopt;
     if (escaped)
         return unescape(text);
-    return std::string(text);
+    return std::string(text.substr(0, text.find('\0')));
 }
 
 // "GOST94 (name) = digest", the tag already consumed: the name runs to the
@@ -101,22 +105,6 @@ std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped) {
     return ChecksumEntry{*digest, std::move(*name)};
 }
 
-// "digest  name" or "digest *name".
-std::optional<ChecksumEntry> parse_plain(std::string_view rest, bool escaped) {
-    if (rest.size() < kHexLength + 2)
-        return std::nullopt;
-    auto digest = parse_hex(rest.substr(0, kHexLength));
-    if (!digest || !is_blank(rest[kHexLength]))
-        return std::nullopt;
-    const char mode = rest[kHexLength + 1];
-    if (mode != ' ' && mode != '*')
-        return std::nullopt;
-    auto name = parse_name(rest.substr(kHexLength + 2), escaped);
-    if (!name)
-        return std::nullopt;
-    return ChecksumEntry{*digest, std::move(*name)};
-}
-
 } // namespace
 
 std::string to_hex(const velmoran::Digest &digest) {
@@ -132,17 +120,19 @@ std::string to_hex(const velmoran::Digest &digest) {
 }
 
 std::string format_line(const velmoran::Digest &digest, std::string_view name,
-                        bool bsd_tag) {
-    const bool needs_escape = name.find_first_of("\\\n") != name.npos;
+                        const LineStyle &style) {
+    const bool needs_escape =
+        !style.zero && name.find_first_of("\\\n\r") != name.npos;
     const std::string shown = needs_escape ? escape(name) : std::string(name);
     std::string line = needs_escape ? "\\" : "";
-    if (bsd_tag) {
+    if (style.bsd_tag) {
         line.append(kTagName).append(" (").append(shown).append(") = ");
         line.append(to_hex(digest));
     } else {
-        line.append(to_hex(digest)).append("  ").append(shown);
+        line.append(to_hex(digest)).append(style.binary ? " *" : "  ");
+        line.append(shown);
     }
-    line += '\n';
+    line += style.zero ? '\0' : '\n';
     return line;
 }
 
@@ -154,7 +144,7 @@ std::string display_name(std::string_view name) {
     return shown;
 }
 
-std::optional<ChecksumEntry> parse_line(std::string_view line) {
+std::optional<ChecksumEntry> ChecksumParser::parse(std::string_view line) {
     while (!line.empty() && is_blank(line.front()))
         line.remove_prefix(1);
     const bool escaped = !line.empty() && line.front() == '\\';
@@ -163,6 +153,33 @@ std::optional<ChecksumEntry> parse_line(std::string_view line) {
     if (line.starts_with(kTagName))
         return parse_bsd(line.substr(kTagName.size()), escaped);
     return parse_plain(line, escaped);
+}
+
+// "digest  name" or "digest *name", the blank before the mode a space or a
+// tab; or "digest name", the name after a single blank. A name of one
+// byte after two blanks takes the single-blank form too.
+std::optional<ChecksumEntry> ChecksumParser::parse_plain(std::string_view rest,
+                                                         bool escaped) {
+    if (rest.size() < kHexLength + 2)
+        return std::nullopt;
+    auto digest = parse_hex(rest.substr(0, kHexLength));
+    if (!digest || !is_blank(rest[kHexLength]))
+        return std::nullopt;
+    std::string_view name = rest.substr(kHexLength + 1);
+    const bool single_blank =
+        name.size() == 1 || (name.front() != ' ' && name.front() != '*');
+    if (single_blank) {
+        if (plain_form_ == PlainForm::TwoBlanks)
+            return std::nullopt;
+        plain_form_ = PlainForm::SingleBlank;
+    } else if (plain_form_ != PlainForm::SingleBlank) {
+        plain_form_ = PlainForm::TwoBlanks;
+        name.remove_prefix(1);
+    }
+    auto parsed = parse_name(name, escaped);
+    if (!parsed)
+        return std::nullopt;
+    return ChecksumEntry{*digest, std::move(*parsed)};
 }
 
 } // namespace gost94sum

@@ -15,10 +15,17 @@ inline constexpr std::string_view kTagName = "GOST94";
 
 std::string to_hex(const velmoran::Digest &digest);
 
-// One output line with its newline. A name holding a backslash or a newline
-// is written with those escaped (\\ and \n) behind a leading backslash.
+struct LineStyle {
+    bool bsd_tag = false; // "GOST94 (name) = digest"
+    bool binary = false;  // plain lines: '*' before the name
+    bool zero = false;    // ended by NUL instead of newline, never escaped
+};
+
+// One output line with its end. A name holding a backslash, a newline or a
+// carriage return is written with those escaped (\\, \n and \r) behind a
+// leading backslash, unless the line ends with NUL.
 std::string format_line(const velmoran::Digest &digest, std::string_view name,
-                        bool bsd_tag);
+                        const LineStyle &style);
 
 // A name as shown in check results and diagnostics: escaped, behind a
 // leading backslash, only when it holds a newline (which would break the
@@ -30,8 +37,22 @@ struct ChecksumEntry {
     std::string name;
 };
 
-// Parses one line of a checksum file, without its line end, in either form.
-// Returns nothing for a line that is not properly formatted.
-std::optional<ChecksumEntry> parse_line(std::string_view line);
+// Parses the lines of checksum files, without their line ends, in either
+// form. A plain line may also have a single blank between digest and name
+// (the "reversed BSD" form), but the two plain forms do not mix within a
+// run: the first plain line decides which one the later ones must take. In
+// the single-blank form the name starts right after that blank.
+class ChecksumParser {
+  public:
+    // Nothing for a line that is not properly formatted. A name that is not
+    // escaped ends at its first NUL byte; an escaped one may hold none.
+    std::optional<ChecksumEntry> parse(std::string_view line);
+
+  private:
+    enum class PlainForm { Undecided, TwoBlanks, SingleBlank };
+    std::optional<ChecksumEntry> parse_plain(std::string_view rest,
+                                             bool escaped);
+    PlainForm plain_form_ = PlainForm::Undecided;
+};
 
 } // namespace gost94sum

@@ -1,6 +1,7 @@
 // gost94sum: print or check GOST R 34.11-94 digests of files.
 #include "commands.hpp"
 #include "options.hpp"
+#include "standard_descriptors.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,28 +10,43 @@
 
 namespace {
 
+// What never reached its reader is a failure too, help and version text
+// included.
+// included. The reason is known only when the last flush is what failed.
+bool flush_stdout() {
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "gost94sum: write error: %s\n",
+                     std::strerror(errno));
+        return false;
+    }
+    if (std::ferror(stdout)) {
+        std::fputs("gost94sum: write error\n", stderr);
+        return false;
+    }
+    return true;
+}
+
 int run(int argc, char **argv) {
     const gost94sum::ParsedCommandLine parsed =
         gost94sum::parse_command_line(argc, argv);
-    if (parsed.exit_status)
-        return *parsed.exit_status;
-
-    const gost94sum::Options &options = parsed.options;
-    int status = options.check ? gost94sum::check_digests(options)
+    int status = 0;
+    if (parsed.exit_status) {
+        status = *parsed.exit_status;
+    } else {
+        const gost94sum::Options &options = parsed.options;
+        status = options.check ? gost94sum::check_digests(options)
                                : gost94sum::print_digests(options);
-
-    // A digest that never reached its reader is a failure too.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "gost94sum: write error: %s\n",
-                     std::strerror(errno));
-        status = 1;
     }
-    return status;
+    return flush_stdout() ? status : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    if (!gost94sum::guard_standard_descriptors()) {
+        std::perror("gost94sum: /dev/null");
+        return 1;
+    }
     try {
         return run(argc, argv);
     } catch (const std::exception &e) { // out of memory or threads

@@ -23,9 +23,12 @@ enum LongOnly {
 };
 
 const option kLongOptions[] = {
+    {"binary", no_argument, nullptr, 'b'},
     {"check", no_argument, nullptr, 'c'},
     {"jobs", required_argument, nullptr, 'j'},
     {"tag", no_argument, nullptr, kTag},
+    {"text", no_argument, nullptr, 't'},
+    {"zero", no_argument, nullptr, 'z'},
     {"ignore-missing", no_argument, nullptr, kIgnoreMissing},
     {"quiet", no_argument, nullptr, kQuiet},
     {"status", no_argument, nullptr, kStatus},
@@ -36,15 +39,21 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// One source line per line of help.
+// clang-format off
 void print_help() {
     std::fputs(
         "Usage: gost94sum [OPTION]... [FILE]...\n"
         "Print or check GOST R 34.11-94 digests (test parameter S-boxes).\n"
         "\n"
         "With no FILE, or when FILE is -, read standard input.\n"
+        "  -b, --binary       read in binary mode\n"
         "  -c, --check        read digests from the FILEs and check them\n"
         "  -j, --jobs=N       hash up to N files at once (default: one per CPU)\n"
         "      --tag          create a BSD-style checksum\n"
+        "  -t, --text         read in text mode (default)\n"
+        "  -z, --zero         end each output line with NUL, not newline,\n"
+        "                       and disable file name escaping\n"
         "\n"
         "The following five options are useful only when verifying checksums:\n"
         "      --ignore-missing  don't fail or report status for missing files\n"
@@ -57,12 +66,14 @@ void print_help() {
         "      --version  output version information and exit\n"
         "\n"
         "Each output line is the digest in lowercase hexadecimal, two spaces and\n"
-        "the file name; --tag prints 'GOST94 (name) = digest' instead. A name\n"
-        "holding a backslash or a newline is escaped and its line starts with a\n"
-        "backslash. The exit status is 0 when every file was read (and, with\n"
-        "--check, every digest matched), 1 otherwise.\n",
+        "the file name (with --binary a space and '*'; binary and text mode read\n"
+        "alike); --tag prints 'GOST94 (name) = digest' instead. A name holding a\n"
+        "backslash, a newline or a carriage return is escaped and its line starts\n"
+        "with a backslash. The exit status is 0 when every file was read (and,\n"
+        "with --check, every digest matched), 1 otherwise.\n",
         stdout);
 }
+// clang-format on
 
 int usage_error(const char *message) {
     if (message != nullptr)
@@ -96,12 +107,20 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
 
     opterr = 0; // reported below, under the program's own name
     int c;
-    while ((c = getopt_long(argc, argv, ":cj:w", kLongOptions, nullptr)) !=
+    // -b or -t as given, the last one counting; --tag implies -b.
+    std::optional<bool> binary;
+    while ((c = getopt_long(argc, argv, ":bcj:tzw", kLongOptions, nullptr)) !=
            -1) {
         switch (c) {
+        case 'b': binary = true; break;
         case 'c': options.check = true; break;
+        case 't': binary = false; break;
+        case 'z': options.zero = true; break;
         case 'w': options.warn = true; break;
-        case kTag: options.tag = true; break;
+        case kTag:
+            options.tag = true;
+            binary = true;
+            break;
         case kIgnoreMissing: options.ignore_missing = true; break;
         case kQuiet: options.quiet = true; break;
         case kStatus: options.status = true; break;
@@ -111,7 +130,8 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
             if (!jobs) {
                 std::fprintf(stderr,
                              "gost94sum: invalid number of jobs: '%s' "
-                             "(1 to %u)\n", optarg, kMaxJobs);
+                             "(1 to %u)\n",
+                             optarg, kMaxJobs);
                 parsed.exit_status = usage_error(nullptr);
                 return parsed;
             }
@@ -127,7 +147,8 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
             parsed.exit_status = 0;
             return parsed;
         case ':':
-            std::fprintf(stderr, "gost94sum: option '%s' requires an argument\n",
+            std::fprintf(stderr,
+                         "gost94sum: option '%s' requires an argument\n",
                          argv[optind - 1]);
             parsed.exit_status = usage_error(nullptr);
             return parsed;
@@ -143,11 +164,21 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
         }
     }
 
-    if (options.check && options.tag) {
-        parsed.exit_status = usage_error(
-            "the --tag option is meaningless when verifying checksums");
+    const char *conflict =
+        options.tag && binary == false ? "--tag does not support --text mode"
+        : options.check && options.zero
+            ? "the --zero option is not supported when verifying checksums"
+        : options.check && options.tag
+            ? "the --tag option is meaningless when verifying checksums"
+        : options.check && binary.has_value()
+            ? "the --binary and --text options are meaningless when "
+              "verifying checksums"
+            : nullptr;
+    if (conflict != nullptr) {
+        parsed.exit_status = usage_error(conflict);
         return parsed;
     }
+    options.binary = binary.value_or(false);
     if (!options.check) {
         const char *check_only = options.ignore_missing ? "--ignore-missing"
                                  : options.quiet        ? "--quiet"
@@ -158,7 +189,8 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
         if (check_only != nullptr) {
             std::fprintf(stderr,
                          "gost94sum: the %s option is meaningful only when "
-                         "verifying checksums\n", check_only);
+                         "verifying checksums\n",
+                         check_only);
             parsed.exit_status = usage_error(nullptr);
             return parsed;
         }

@@ -9,19 +9,27 @@
 namespace gost94sum {
 
 int print_digests(const Options &options) {
+    const LineStyle style{options.tag, options.binary, options.zero};
     int status = 0;
-    hash_in_order(options.files, options.jobs,
-                  [&](std::size_t i, const FileDigest &result) {
-                      const std::string &name = options.files[i];
-                      if (result.error != 0) {
-                          report_error(name, result.error);
-                          status = 1;
-                          return;
-                      }
-                      const std::string line =
-                          format_line(result.digest, name, options.tag);
-                      std::fwrite(line.data(), 1, line.size(), stdout);
-                  });
+    std::size_t listed = 0, reported = 0;
+    hash_in_order(
+        options.jobs,
+        [&](std::string &name) {
+            if (listed == options.files.size())
+                return NextEntry::End;
+            name = options.files[listed++];
+            return NextEntry::File;
+        },
+        [&](const FileDigest *result) {
+            const std::string &name = options.files[reported++];
+            if (result->error != 0) {
+                report_error(name, result->error);
+                status = 1;
+                return;
+            }
+            const std::string line = format_line(result->digest, name, style);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        });
     return status;
 }
 
