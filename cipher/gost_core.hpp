@@ -26,7 +26,8 @@ inline uint32_t rotl32(uint32_t x, unsigned n) {
 
 // The library's whole data, in this order: the stored S-box rows (S8 first,
 // S1 last), the expansion flag and the four expanded byte tables. The rows
-// are constant; the flag and tables are filled once per process at load.
+// are constant; the tables hold their values from load on, and the start-up
+// routine rebuilds them identically and sets the flag once per process.
 extern const unsigned char sbox_rows[8][16];
 extern int32_t expansion_flag;
 extern unsigned char expanded[4][256];

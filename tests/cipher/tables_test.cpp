@@ -1,6 +1,7 @@
 // The expanded tables against the S-box rows as published (S1 to S8 in
-// their natural order, written out here independently of the library), and
-// the load-time start-up routine's idempotence.
+// their natural order, written out here independently of the library), the
+// tables as loaded, before the start-up routine has run, and the start-up
+// routine's idempotence.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +21,25 @@ const unsigned char kPublished[8][16] = {
     {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},  // S7
     {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},  // S8
 };
+
+// Taken by a .preinit_array function, which runs before every constructor.
+unsigned char tables_at_load[4][256];
+int32_t flag_at_load = -1;
+
+void copy_tables_at_load() {
+    std::memcpy(tables_at_load, velmoran::expanded, sizeof tables_at_load);
+    flag_at_load = velmoran::expansion_flag;
+}
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*const copy_early)() =
+    copy_tables_at_load;
+
+TEST(Tables, LoadedAsTheStartupRoutineBuildsThem) {
+    EXPECT_EQ(flag_at_load, 0);
+    EXPECT_EQ(velmoran::expansion_flag, 1);
+    EXPECT_EQ(0, std::memcmp(tables_at_load, velmoran::expanded,
+                             sizeof tables_at_load));
+}
 
 TEST(Tables, StoredRowsAreS8First) {
     for (int row = 0; row < 8; ++row)
