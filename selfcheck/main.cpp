@@ -102,5 +102,10 @@ int main() {
             return 1;
     }
     std::printf("\nOk.\n");
+    // A report that never reached its reader is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("TEST: write error on standard output\n", stderr);
+        return 1;
+    }
     return 0;
 }

@@ -29,9 +29,14 @@ std::string slurp(const std::string &path) {
     return s.str();
 }
 
-Outcome run_test(const std::string &fault, std::vector<std::string> args = {}) {
+// Runs TEST with standard output into `output`, or into a scratch file
+// whose bytes are returned.
+Outcome run_test(const std::string &fault, std::vector<std::string> args = {},
+                 const std::string &output = "") {
     const std::string dir = ::testing::TempDir();
-    const std::string out = dir + "selfcheck.out." + std::to_string(getpid());
+    const std::string out =
+        output.empty() ? dir + "selfcheck.out." + std::to_string(getpid())
+                       : output;
     const std::string err = dir + "selfcheck.err." + std::to_string(getpid());
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -64,9 +69,11 @@ Outcome run_test(const std::string &fault, std::vector<std::string> args = {}) {
     waitpid(pid, &st, 0);
     posix_spawn_file_actions_destroy(&fa);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(out);
     r.err = slurp(err);
-    std::remove(out.c_str());
+    if (output.empty()) {
+        r.out = slurp(out);
+        std::remove(out.c_str());
+    }
     std::remove(err.c_str());
     return r;
 }
@@ -89,6 +96,14 @@ TEST(SelfCheck, CleanRunPrintsEveryRoundAndOk) {
         EXPECT_EQ(r.out, progress_through(999) + "\nOk.\n");
         EXPECT_EQ(r.err, "");
     }
+}
+
+// Output that cannot be written fails the run, with a word on standard
+// error; the output itself is as in a clean run.
+TEST(SelfCheck, UnwritableOutputFails) {
+    const Outcome r = run_test("", {}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "TEST: write error on standard output\n");
 }
 
 TEST(SelfCheck, FirstSpoiledByteStopsTheRun) {
