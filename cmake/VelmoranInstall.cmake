@@ -28,6 +28,34 @@ else()
     set(velmoran_needs_runpath ON)
 endif()
 
+# velmoran_installed_runpath(<target> <destination> [<runpath>...])
+# Links an installed module with its installed RUNPATH and, where that
+# does not serve in the build tree, the build tree's own $ORIGIN-relative
+# entry too, so that installing rewrites nothing: CMake's rewrite needs
+# room, which it makes by padding the build tree's RUNPATH with an empty
+# entry, and the loader reads an empty entry as the current directory. An
+# installed copy that needs no RUNPATH has it removed, which needs no room.
+function(velmoran_installed_runpath target destination)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(built_in ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    else()
+        set(built_in ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+    endif()
+    file(RELATIVE_PATH to_lib ${built_in} ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+    string(REGEX REPLACE "/$" "" build_entry "$ORIGIN/${to_lib}")
+    set(runpath ${ARGN})
+    if(NOT build_entry IN_LIST runpath)
+        list(APPEND runpath ${build_entry})
+    endif()
+    set_target_properties(${target} PROPERTIES
+        INSTALL_RPATH "${runpath}" BUILD_WITH_INSTALL_RPATH ON)
+    if(NOT ARGN)
+        install(CODE "file(RPATH_REMOVE FILE
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\")")
+    endif()
+endfunction()
+
 # KAPRIL is a Regina plug-in. Regina looks for a package first in its
 # add-on directory (where its own libregutil.so lives), as lib<NAME>.so with
 # the name as the procedure spells it, then along the loader's path. Under
@@ -47,14 +75,16 @@ if(TARGET kapril)
     endif()
     set(VELMORAN_REXX_PLUGIN_DIR ${plugin_dir} CACHE STRING
         "Where libkapril.so is installed, relative to the prefix")
+    set(plugin_to_lib)
     if(velmoran_needs_runpath)
         file(RELATIVE_PATH plugin_to_lib
             ${CMAKE_INSTALL_PREFIX}/${VELMORAN_REXX_PLUGIN_DIR}
             ${CMAKE_INSTALL_FULL_LIBDIR})
         string(REGEX REPLACE "/$" "" plugin_to_lib "$ORIGIN/${plugin_to_lib}")
-        set_target_properties(kapril PROPERTIES INSTALL_RPATH "${plugin_to_lib}")
     endif()
     install(TARGETS kapril LIBRARY DESTINATION ${VELMORAN_REXX_PLUGIN_DIR})
+    velmoran_installed_runpath(kapril ${VELMORAN_REXX_PLUGIN_DIR}
+        ${plugin_to_lib})
     # Procedures load the package as KAPRIL, and Regina's own directory is
     # searched by that exact name.
     install(FILES $<TARGET_FILE_DIR:kapril>/libKAPRIL.so
@@ -62,13 +92,14 @@ if(TARGET kapril)
 endif()
 
 if(TARGET gost94sum)
+    set(bin_to_lib)
     if(velmoran_needs_runpath)
         file(RELATIVE_PATH bin_to_lib
             ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-        set_target_properties(gost94sum PROPERTIES
-            INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+        set(bin_to_lib "$ORIGIN/${bin_to_lib}")
     endif()
     install(TARGETS gost94sum RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    velmoran_installed_runpath(gost94sum ${CMAKE_INSTALL_BINDIR} ${bin_to_lib})
 endif()
 
 # The pkg-config file finds its prefix from its own place, so it stays
