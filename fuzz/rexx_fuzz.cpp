@@ -66,12 +66,19 @@ Shape shape_of(unsigned f) {
     case kapril_id_KAPRIL_ofbdecrypt: return {4, true, Result::LikeData};
     case kapril_id_KAPRIL_hashupdate: return {1, false, Result::Context};
     case kapril_id_KAPRIL_hashfinal: return {1, false, Result::Digest};
+    case kapril_id_KAPRIL_hashcontinue: return {2, false, Result::Context};
     case KAPRIL_FUNCTION_COUNT: break;
     }
     std::abort();
 }
 
 bool is_stream(unsigned f) { return shape_of(f).stream; }
+
+// The hash context arguments of KAPRIL_hashfinal and KAPRIL_hashcontinue.
+bool takes_context(unsigned f, std::size_t i) {
+    return (f == kapril_id_KAPRIL_hashfinal && i == 0) ||
+           (f == kapril_id_KAPRIL_hashcontinue && i == 1);
+}
 
 // A string in heap storage of exactly its length; null stands for an
 // omitted argument.
@@ -144,6 +151,20 @@ HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
         // Past Regina's 256-byte buffer, so results must be grown.
         return HeapString::copy_of(input.bytes(input.below(700)));
     default:
+        if (takes_context(call.function, i)) {
+            // A context that the library made, so that calls get past the
+            // context check, with a few bytes after it at times.
+            GOST_hashcontext context;
+            std::memset(&context, 0, sizeof context);
+            const Buf data = input.bytes(input.byte());
+            GOST_hashupdate(data.data(), static_cast<int32_t>(data.size()),
+                            &context);
+            const auto *raw = reinterpret_cast<const uint8_t *>(&context);
+            Buf bytes(raw, raw + sizeof context);
+            const Buf tail = input.bytes(input.byte() % 8);
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+            return HeapString::copy_of(bytes);
+        }
         if (is_stream(call.function) && i >= 2) {
             const char *name =
                 variable_names[input.byte() % std::size(variable_names)];

@@ -1,5 +1,6 @@
 // The hash from REXX: one update from a fresh context, returned as the
-// context's 132 raw bytes, and the digest of such a context.
+// context's 132 raw bytes, further data absorbed into a copy of such a
+// context, and the digest of such a context.
 #include "call.hpp"
 #include "gost_core.hpp"
 #include "velmoran.h"
@@ -19,6 +20,15 @@ int32_t pending_count(const char *context) {
     return static_cast<int32_t>(
         velmoran::load32(reinterpret_cast<const unsigned char *>(context) +
                          offsetof(GOST_hashcontext, pendingcount)));
+}
+
+// A context that the library can take: 132 bytes at least (the rest is
+// ignored), with a byte count the library can have left in it.
+bool context_valid(const RXSTRING &context) {
+    if (context.strptr == nullptr || context.strlength < kContext)
+        return false;
+    const int32_t pending = pending_count(context.strptr);
+    return pending >= 0 && pending <= 32;
 }
 
 } // namespace
@@ -43,10 +53,7 @@ extern "C" APIRET kapril_hashupdate(const kapril_host *host, ULONG argc,
 // the library works on a copy.
 extern "C" APIRET kapril_hashfinal(const kapril_host *host, ULONG argc,
                                    const RXSTRING *argv, PRXSTRING result) {
-    if (!arguments_valid(argc, argv, 1) || argv[0].strlength < kContext)
-        return kBadCall;
-    const int32_t pending = pending_count(argv[0].strptr);
-    if (pending < 0 || pending > 32)
+    if (!arguments_valid(argc, argv, 1) || !context_valid(argv[0]))
         return kBadCall;
     unsigned char *out = result_storage(host, result, kDigest);
     if (out == nullptr)
@@ -56,5 +63,22 @@ extern "C" APIRET kapril_hashfinal(const kapril_host *host, ULONG argc,
     GOST_hashfinal(out, &context);
     wipe(&context, sizeof context);
     result->strlength = kDigest;
+    return kOk;
+}
+
+// Data of any length, none included, absorbed into a copy of the context
+// argument: the copy, in the return storage, is the result.
+extern "C" APIRET kapril_hashcontinue(const kapril_host *host, ULONG argc,
+                                      const RXSTRING *argv, PRXSTRING result) {
+    if (argc != 2 || argv[0].strptr == nullptr ||
+        !fits_int32(argv[0].strlength) || !context_valid(argv[1]))
+        return kBadCall;
+    unsigned char *out = result_storage(host, result, kContext);
+    if (out == nullptr)
+        return kBadCall;
+    std::memcpy(out, argv[1].strptr, kContext);
+    GOST_hashupdate(argv[0].strptr, static_cast<int32_t>(argv[0].strlength),
+                    reinterpret_cast<GOST_hashcontext *>(out));
+    result->strlength = kContext;
     return kOk;
 }

@@ -54,7 +54,8 @@ extern const kapril_host kapril_regina_host;
     X(KAPRIL_ofbdecrypt, kapril_ofbdecrypt)                                    \
     X(KAPRIL_mac, kapril_mac)                                                  \
     X(KAPRIL_hashupdate, kapril_hashupdate)                                    \
-    X(KAPRIL_hashfinal, kapril_hashfinal)
+    X(KAPRIL_hashfinal, kapril_hashfinal)                                      \
+    X(KAPRIL_hashcontinue, kapril_hashcontinue)
 
 /* Each function's place in the list: kapril_id_GOSTLoadFuncs and so on. */
 #define KAPRIL_ID(exported, function) kapril_id_##exported,

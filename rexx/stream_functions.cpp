@@ -90,6 +90,26 @@ class StreamVariables {
     RXSTRING fetched_[2] = {};
 };
 
+// Whether two names are one variable as the interpreter resolves them:
+// the name up to and including its first period (the whole of a simple
+// name, the stem of a compound one) in upper case, the tail as given.
+bool same_variable(const RXSTRING &a, const RXSTRING &b) {
+    if (a.strlength != b.strlength)
+        return false;
+    const auto upper = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    bool in_tail = false;
+    for (ULONG i = 0; i < a.strlength; ++i) {
+        const char x = in_tail ? a.strptr[i] : upper(a.strptr[i]);
+        const char y = in_tail ? b.strptr[i] : upper(b.strptr[i]);
+        if (x != y)
+            return false;
+        in_tail = in_tail || x == '.';
+    }
+    return true;
+}
+
 // The CFB encryption trace, asked for with KAPRIL_TRACE set to anything but
 // "" or "0". The register is shown by its length only: it holds key stream.
 bool trace_requested() {
@@ -102,9 +122,9 @@ void put_text(const RXSTRING &s) {
     if (s.strptr == nullptr)
         return;
     const void *nul = std::memchr(s.strptr, 0, s.strlength);
-    const std::size_t n =
-        nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.strptr)
-            : s.strlength;
+    const std::size_t n = nul ? static_cast<std::size_t>(
+                                    static_cast<const char *>(nul) - s.strptr)
+                              : s.strlength;
     std::fwrite(s.strptr, 1, n, stdout);
 }
 
@@ -129,7 +149,9 @@ using StreamCipher = void(const void *, void *, uint32_t, void *, int32_t *,
 
 APIRET stream_call(StreamCipher *cipher, bool traced, const kapril_host *host,
                    ULONG argc, const RXSTRING *argv, PRXSTRING result) {
-    if (!arguments_valid(argc, argv, 4))
+    // One variable cannot hold both the register and the offset: the
+    // write-back of the offset would overwrite the register.
+    if (!arguments_valid(argc, argv, 4) || same_variable(argv[2], argv[3]))
         return kBadCall;
     const RXSTRING &data = argv[0];
     if (data.strlength > 0xffffffffUL)

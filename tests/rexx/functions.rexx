@@ -14,7 +14,7 @@ call check 'GOSTLoadFuncs again', GOSTLoadFuncs(), ''
 names = 'GOSTLoadFuncs GOSTDropFuncs KAPRIL_blockencrypt KAPRIL_blockdecrypt',
         'KAPRIL_cbcencrypt KAPRIL_cbcdecrypt KAPRIL_cfbencrypt',
         'KAPRIL_cfbdecrypt KAPRIL_ofbencrypt KAPRIL_ofbdecrypt KAPRIL_mac',
-        'KAPRIL_hashupdate KAPRIL_hashfinal'
+        'KAPRIL_hashupdate KAPRIL_hashfinal KAPRIL_hashcontinue'
 call check 'registered after GOSTLoadFuncs', registered(names), words(names)
 
 /* Control functions take no argument; a refused call changes nothing. */
@@ -108,6 +108,39 @@ call check 'hash longer context', KAPRIL_hashfinal(ctx || 'tail'),,
            KAPRIL_hashfinal(ctx)
 call check 'hash digest length', length(KAPRIL_hashfinal(ctx)), 32
 
+/* Continued hashing: more data absorbed into a copy of a context, in any
+   pieces, empty ones included, gives the digest of the whole. */
+ctx = KAPRIL_hashupdate('a')
+saved = ctx
+more = KAPRIL_hashcontinue('bc', ctx)
+call check 'hashcontinue length', length(more), 132
+call check 'hashcontinue abc', KAPRIL_hashfinal(more),,
+           x2c('f3134348c44fb1b2a277729e2285ebb5cb5e0f29c975bc753b70497c06a4d51d')
+call check 'hashcontinue context untouched', ctx, saved
+call check 'hashcontinue no data', KAPRIL_hashcontinue('', ctx), ctx
+call check 'hashcontinue longer context', KAPRIL_hashcontinue('bc', ctx || 'tail'),,
+           more
+message = copies('0123456789', 100)
+splits.1 = '1 31 32 33 200'
+splits.2 = '32 32 32'
+splits.3 = '0 5 0 300'
+splits.4 = '999'
+splits.0 = 4
+do s = 1 to splits.0
+   rest = message
+   ctx = KAPRIL_hashupdate(left(rest, 1))
+   rest = substr(rest, 2)
+   do w = 1 to words(splits.s)
+      n = word(splits.s, w)
+      ctx = KAPRIL_hashcontinue(left(rest, n), ctx)
+      rest = substr(rest, n + 1)
+   end
+   ctx = KAPRIL_hashcontinue(rest, ctx)
+   call check 'hashcontinue' splits.s 'digest', KAPRIL_hashfinal(ctx),,
+              oracle('hash', message)
+end
+ctx = KAPRIL_hashupdate('abc')
+
 /* Calls that must raise error 40: wrong argument count, an omitted or empty
    argument, and arguments too short or out of range to be used safely. */
 short_ctx = left(ctx, 131)
@@ -140,7 +173,15 @@ bad.24 = "KAPRIL_hashfinal(count_33)"
 bad.25 = "KAPRIL_hashfinal(count_minus_1)"
 bad.26 = "KAPRIL_cfbencrypt('data', 'key', 'IV')"
 bad.27 = "KAPRIL_ofbdecrypt('data', 'key', 'IV', 'OFS', 'x')"
-bad.0 = 27
+bad.28 = "KAPRIL_hashcontinue('abc')"
+bad.29 = "KAPRIL_hashcontinue('abc', ctx, ctx)"
+bad.30 = "KAPRIL_hashcontinue(, ctx)"
+bad.31 = "KAPRIL_hashcontinue('abc', '')"
+bad.32 = "KAPRIL_hashcontinue('abc', short_ctx)"
+bad.33 = "KAPRIL_hashcontinue('abc', count_33)"
+bad.34 = "KAPRIL_hashcontinue('abc', count_minus_1)"
+bad.35 = "KAPRIL_hashcontinue()"
+bad.0 = 35
 do i = 1 to bad.0
    call check bad.i, raised(bad.i), 40
 end

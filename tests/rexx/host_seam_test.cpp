@@ -186,6 +186,7 @@ TEST_F(HostSeam, FailedAllocationIsAnErrorThatChangesNothing) {
         {kapril_mac, {data, kKey}, 4},
         {kapril_hashupdate, {"abc"}, 100},
         {kapril_hashfinal, {std::string(132, '\0')}, 16},
+        {kapril_hashcontinue, {"abc", std::string(132, '\0')}, 100},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(call(c.function, c.args, c.capacity), 40u) << c.args[0].size();

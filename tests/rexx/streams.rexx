@@ -77,6 +77,18 @@ call check 'long register result', got, x2c(want_out)
 call check 'long register value', iv, x2c(want_iv) || 'ZZ'
 call check 'long register offset', ofs, want_ofs
 
+/* Names differing in case only are one variable, but a compound name's
+   tail keeps its case: S.X and S.x are two. */
+lower = 'x'
+s.X = start; s.lower = 0
+got = KAPRIL_cfbencrypt('abc', key32, 's.X', 'S.x')
+parse value oracle('cfb-encrypt', 'abc', start, 0, key32),
+      with want_out want_iv want_ofs
+call check 'stem case result', got, x2c(want_out)
+call check 'stem case register', s.X, x2c(want_iv)
+call check 'stem case offset', s.lower, want_ofs
+drop s.
+
 /* CFB splits a stream at any byte: 5 + 6 bytes as 11 in one call, and 1,
    7, 9 and the rest as the whole text. */
 iv = start; ofs = 0
@@ -122,15 +134,21 @@ bad.11 = "KAPRIL_cfbencrypt('data', key32, 'SHORT', 'OFS')"
 bad.12 = "KAPRIL_cfbencrypt('data', key32, 'IV', 'EIGHT')"
 bad.13 = "KAPRIL_cfbdecrypt('data', key32, 'IV', 'MINUS_ONE')"
 bad.14 = "KAPRIL_ofbencrypt('data', key32, 'IV', 'HUGE')"
-bad.0 = 14
+bad.15 = "KAPRIL_cfbencrypt('data', key32, 'IV', 'IV')"
+bad.16 = "KAPRIL_cfbdecrypt('data', key32, 'iv', 'IV')"
+bad.17 = "KAPRIL_ofbencrypt('data', key32, 'IV', 'Iv')"
+bad.18 = "KAPRIL_ofbdecrypt('data', key32, 'S.X', 's.X')"
+bad.0 = 18
 short = '1234567'; eight = 8; minus_one = -1; huge = copies(9, 30)
+s.X = '3 and 8 bytes'; s.lower = 0
 do i = 1 to bad.0
    iv = start; ofs = 3
    call check bad.i, raised(bad.i), 40
    call check bad.i 'register', iv, start
    call check bad.i 'offset', ofs, 3
-   call check bad.i 'other variables', short eight minus_one huge,,
-              '1234567 8 -1' copies(9, 30)
+   call check bad.i 'other variables', short eight minus_one huge s.X,,
+              '1234567 8 -1' copies(9, 30) '3 and 8 bytes'
+   call check bad.i 'lower-case tail', s.lower, 0
 end
 
 if failures = 0 then say 'streams: all passed'
