@@ -1,7 +1,11 @@
 /* demo.rexx - every function of the KAPRIL package on a short text.
    Run it with libkapril.so on the loader's path:
      LD_LIBRARY_PATH=build/lib regina examples/demo.rexx */
-call RxFuncAdd 'GOSTLoadFuncs', 'KAPRIL', 'GOSTLoadFuncs'
+options NOEXT_COMMANDS_AS_FUNCS   /* an unknown function is error 43 */
+if RxFuncAdd('GOSTLoadFuncs', 'KAPRIL', 'GOSTLoadFuncs') <> 0 then do
+   say 'KAPRIL not found: put libkapril.so on the loader''s search path'
+   exit 1
+end
 call GOSTLoadFuncs
 
 key  = 'a key of up to thirty-two bytes!'   /* shorter keys are zero-padded */
@@ -39,9 +43,12 @@ say 'ofbencrypt        ' c2x(ofb)
 reg = iv; ofs = 0
 say 'ofbdecrypt        ' c2x(KAPRIL_ofbdecrypt(ofb, key, 'REG', 'OFS'))
 
-/* The hash: one update, then the digest of the 132-byte context. */
-context = KAPRIL_hashupdate('abc')
-say 'hashupdate("abc") ' length(context) 'bytes of context'
+/* The hash: an update, more data into a copy of its 132-byte context,
+   then the digest. */
+context = KAPRIL_hashupdate('a')
+say 'hashupdate("a")   ' length(context) 'bytes of context'
+context = KAPRIL_hashcontinue('bc', context)
+say 'hashcontinue("bc")' length(context) 'bytes of context'
 say 'hashfinal         ' c2x(KAPRIL_hashfinal(context))
 
 call GOSTDropFuncs

@@ -141,6 +141,16 @@ do s = 1 to splits.0
 end
 ctx = KAPRIL_hashupdate('abc')
 
+/* Regina drops omitted arguments at the end of a call before the package
+   sees them: these are calls with the arguments before them alone. */
+call check 'mac, trailing omitted', KAPRIL_mac('message', key32,),,
+           KAPRIL_mac('message', key32)
+call check 'hashcontinue, trailing omitted', KAPRIL_hashcontinue('bc',,
+           KAPRIL_hashupdate('a'),,), KAPRIL_hashcontinue('bc',,
+           KAPRIL_hashupdate('a'))
+call check 'blockencrypt, too few left', raised("KAPRIL_blockencrypt('x',,)"),,
+           40
+
 /* Calls that must raise error 40: wrong argument count, an omitted or empty
    argument, and arguments too short or out of range to be used safely. */
 short_ctx = left(ctx, 131)
