@@ -262,23 +262,34 @@ TEST(Check, LineParsingMatchesSha256sum) {
 }
 
 // The list is checked as it is read: a long one costs no more memory than
-// a short one.
+// a short one. (AddressSanitizer's quarantine keeps freed memory back on
+// purpose, which would count every line ever read; it is turned off.)
 TEST(Check, LongListInBoundedMemory) {
     ScratchDir dir;
     write_file(dir / "e", "");
     const std::string line = run(dir, kGost94sum + " e").out;
     std::string list;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 200000; ++i) {
         list += line;
-    write_file(dir / "list", list);
+        if (i == 999)
+            write_file(dir / "short", list);
+    }
+    write_file(dir / "long", list);
     list.clear();
     list.shrink_to_fit();
-    for (const char *jobs : {"-j 1", "-j 8"}) {
-        const Output got = run(dir, kGost94sum + " -c --quiet list " + jobs);
-        EXPECT_EQ(got.status, 0) << jobs;
-        EXPECT_EQ(got.out, "") << jobs;
-        EXPECT_EQ(got.err, "") << jobs;
-        EXPECT_LT(got.max_rss_kib, 16 * 1024) << jobs;
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                "quarantine_size_mb=0\" " +
+                                kGost94sum + " -c --quiet ";
+    for (const char *jobs : {" -j 1", " -j 8"}) {
+        SCOPED_TRACE(jobs);
+        const Output small = run(dir, command + "short" + jobs);
+        const Output large = run(dir, command + "long" + jobs);
+        for (const Output *got : {&small, &large}) {
+            EXPECT_EQ(got->status, 0);
+            EXPECT_EQ(got->out, "");
+            EXPECT_EQ(got->err, "");
+        }
+        EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 4 * 1024);
     }
 }
 
