@@ -262,8 +262,9 @@ TEST(Check, LineParsingMatchesSha256sum) {
 }
 
 // The list is checked as it is read: a long one costs no more memory than
-// a short one. (AddressSanitizer's quarantine keeps freed memory back on
-// purpose, which would count every line ever read; it is turned off.)
+// a short one. (AddressSanitizer holds freed memory and stack frames back
+// on purpose, in its quarantines and fake stacks, which would count every
+// line ever read; they are turned off.)
 TEST(Check, LongListInBoundedMemory) {
     ScratchDir dir;
     write_file(dir / "e", "");
@@ -277,9 +278,11 @@ TEST(Check, LongListInBoundedMemory) {
     write_file(dir / "long", list);
     list.clear();
     list.shrink_to_fit();
-    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-                                "quarantine_size_mb=0\" " +
-                                kGost94sum + " -c --quiet ";
+    const std::string command =
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+        "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:"
+        "detect_stack_use_after_return=0\" " +
+        kGost94sum + " -c --quiet ";
     for (const char *jobs : {" -j 1", " -j 8"}) {
         SCOPED_TRACE(jobs);
         const Output small = run(dir, command + "short" + jobs);
