@@ -10,8 +10,10 @@
 //
 // Peers: libgcrypt's GOST28147 with the key set once per handle (single
 // blocks as one gcry_cipher_encrypt call per 8 bytes, the modes as one call
-// per MiB, OFB against its CTR mode, which has no GOST OFB), its
-// GOST28147_IMIT MAC and GOSTR3411_94 hash; nettle's gosthash94.
+// per MiB, OFB and the counter mode against its CTR mode, which has no GOST
+// OFB or counter mode), GOST28147_MESH for CFB with key meshing, its
+// GOST28147_IMIT MAC and GOSTR3411_94 hash; nettle's gosthash94. The
+// standard interface's rows run CryptoPro-A, as do their peers.
 //
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
@@ -87,6 +89,8 @@ const char *hash_kernel() { return velmoran::hash_kernel_name(); }
 // Rows whose blocks depend on the one before run the scalar rounds on the
 // byte tables.
 constexpr const char *kChained = "tables";
+// The standard interface's chained rows run the table-free scalar rounds.
+constexpr const char *kTableFree = "table-free";
 
 // MB/s of one sample: repeat the unit until min_ms have passed.
 double sample(const Impl &impl, std::size_t bytes, double min_ms) {
@@ -246,14 +250,44 @@ Impl ours_multi(const Buf &in, Buf &out, std::size_t each,
             [&out] { return head(out, 32 * velmoran::kMultiMessages); }};
 }
 
+// The standard interface under CryptoPro-A, the set most data uses.
+constexpr const char *kCryptoProA = "1.2.643.2.2.31.1";
+
+using StandardFn = int (*)(velmoran_cipher *, const void *, void *, size_t);
+
+Impl ours_standard(Data &d, std::size_t n, StandardFn f, unsigned flags) {
+    return {[&d, n, f, flags] {
+                velmoran_cipher c;
+                velmoran_cipher_init(&c, velmoran_sbox_find(kCryptoProA),
+                                     d.key.data(), d.iv.data(), flags);
+                f(&c, d.in.data(), d.out.data(), n);
+            },
+            [&d, n] { return head(d.out, n); }};
+}
+
+Impl ours_imit(Data &d, std::size_t n) {
+    return {[&d, n] {
+                velmoran_imit m;
+                velmoran_imit_init(&m, velmoran_sbox_find(kCryptoProA),
+                                   d.key.data(), d.iv.data(), 0);
+                velmoran_imit_update(&m, d.in.data(), n);
+                velmoran_imit_final(&m, d.out.data(), 8);
+            },
+            [&d] { return head(d.out, 8); }};
+}
+
 // ---- libgcrypt -------------------------------------------------------
 
 #ifdef HAVE_GCRYPT
 // Handles live for the whole run; the key is set once, as a caller with
 // one key would.
-gcry_cipher_hd_t gcrypt_cipher(int mode, const Data &d) {
+gcry_cipher_hd_t gcrypt_cipher(int mode, const Data &d,
+                               int algo = GCRY_CIPHER_GOST28147,
+                               const char *oid = nullptr) {
     gcry_cipher_hd_t h = nullptr;
-    if (gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, mode, 0) ||
+    if (gcry_cipher_open(&h, algo, mode, 0) ||
+        (oid &&
+         gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0)) ||
         gcry_cipher_setkey(h, d.key.data(), d.key.size())) {
         std::fprintf(stderr, "velmoran-bench: libgcrypt cipher setup failed\n");
         std::exit(1);
@@ -273,8 +307,9 @@ Impl gcrypt_blocks(Data &d, Buf &out, std::size_t n, bool decrypt) {
 }
 
 Impl gcrypt_mode(Data &d, Buf &out, std::size_t n, int mode, bool decrypt,
-                 bool comparable) {
-    gcry_cipher_hd_t h = gcrypt_cipher(mode, d);
+                 bool comparable, int algo = GCRY_CIPHER_GOST28147,
+                 const char *oid = nullptr) {
+    gcry_cipher_hd_t h = gcrypt_cipher(mode, d, algo, oid);
     const bool iv = mode != GCRY_CIPHER_MODE_ECB;
     Impl impl{[&d, &out, h, n, iv, decrypt] {
                   if (iv)
@@ -290,17 +325,19 @@ Impl gcrypt_mode(Data &d, Buf &out, std::size_t n, int mode, bool decrypt,
     return impl;
 }
 
-Impl gcrypt_mac(Data &d, Buf &out, std::size_t n) {
+Impl gcrypt_mac(Data &d, Buf &out, std::size_t n,
+                const char *oid = "1.2.643.2.2.30.0", bool iv = false) {
     gcry_mac_hd_t h = nullptr;
     if (gcry_mac_open(&h, GCRY_MAC_GOST28147_IMIT, 0, nullptr) ||
-        gcry_mac_ctl(h, GCRYCTL_SET_SBOX,
-                     const_cast<char *>("1.2.643.2.2.30.0"), 0) ||
+        gcry_mac_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0) ||
         gcry_mac_setkey(h, d.key.data(), d.key.size())) {
         std::fprintf(stderr, "velmoran-bench: libgcrypt MAC setup failed\n");
         std::exit(1);
     }
-    return {[&d, &out, h, n] {
+    return {[&d, &out, h, n, iv] {
                 gcry_mac_ctl(h, GCRYCTL_RESET, nullptr, 0);
+                if (iv)
+                    gcry_mac_setiv(h, d.iv.data(), 8);
                 gcry_mac_write(h, d.in.data(), n);
                 std::size_t len = 8;
                 gcry_mac_read(h, out.data(), &len);
@@ -403,6 +440,7 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
                         : bulk_name == "avx2" ? 6.0
                                               : 2.5;
     const char *bulk_k = bulk_name.c_str(), *hash_k = hash_kernel();
+    const unsigned kMesh = VELMORAN_KEY_MESHING;
     std::vector<Row> rows = {
         {"block encrypt (8-byte calls)",
          kMiB,
@@ -446,6 +484,42 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
         // 8 blocks: above every vector kernel's threshold.
         {"CBC decrypt", 64, bulk_k, 0, ours_cbc(d, 64, true), {}, {}},
         {"hash", 64, hash_k, 0, ours_hash(d, 64), {}, {}},
+        {"CryptoPro-A CFB decrypt",
+         kMiB,
+         bulk_k,
+         bulk,
+         ours_standard(d, kMiB, velmoran_cfb_decrypt, 0),
+         {},
+         {}},
+        {"CryptoPro-A CFB decrypt, key meshing",
+         kMiB,
+         bulk_k,
+         bulk,
+         ours_standard(d, kMiB, velmoran_cfb_decrypt, kMesh),
+         {},
+         {}},
+        {"CryptoPro-A CNT (libgcrypt: CTR)",
+         kMiB,
+         bulk_k,
+         bulk,
+         ours_standard(d, kMiB, velmoran_cnt_crypt, 0),
+         {},
+         {}},
+        {"CryptoPro-A CNT, key meshing (libgcrypt: CTR)",
+         kMiB,
+         bulk_k,
+         bulk,
+         ours_standard(d, kMiB, velmoran_cnt_crypt, kMesh),
+         {},
+         {}},
+        {"CryptoPro-A IMIT", kMiB, kTableFree, 0, ours_imit(d, kMiB), {}, {}},
+        {"CryptoPro-A CNT (libgcrypt: CTR)",
+         64,
+         bulk_k,
+         0,
+         ours_standard(d, 64, velmoran_cnt_crypt, 0),
+         {},
+         {}},
     };
 #ifdef HAVE_GCRYPT
     const int cbc = GCRY_CIPHER_MODE_CBC, cfb = GCRY_CIPHER_MODE_CFB,
@@ -461,6 +535,18 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     rows[8].gcrypt = gcrypt_hash(d, peer_out, kMiB);
     rows[9].gcrypt = gcrypt_mode(d, peer_out, 64, cbc, true, true);
     rows[10].gcrypt = gcrypt_hash(d, peer_out, 64);
+    const int plain = GCRY_CIPHER_GOST28147, mesh = GCRY_CIPHER_GOST28147_MESH;
+    rows[11].gcrypt =
+        gcrypt_mode(d, peer_out, kMiB, cfb, true, true, plain, kCryptoProA);
+    rows[12].gcrypt =
+        gcrypt_mode(d, peer_out, kMiB, cfb, true, true, mesh, kCryptoProA);
+    rows[13].gcrypt =
+        gcrypt_mode(d, peer_out, kMiB, ctr, false, false, plain, kCryptoProA);
+    rows[14].gcrypt =
+        gcrypt_mode(d, peer_out, kMiB, ctr, false, false, plain, kCryptoProA);
+    rows[15].gcrypt = gcrypt_mac(d, peer_out, kMiB, kCryptoProA, true);
+    rows[16].gcrypt =
+        gcrypt_mode(d, peer_out, 64, ctr, false, false, plain, kCryptoProA);
 #endif
 #ifdef HAVE_NETTLE
     rows[8].nettle = nettle_hash(d, peer_out, kMiB);

@@ -33,4 +33,11 @@ inline void xor_bytes(unsigned char *dst, const unsigned char *src,
     xor_bytes(dst, dst, src, n);
 }
 
+// Zeroes n bytes in a way the compiler keeps: for copies of keys.
+inline void wipe_bytes(void *p, std::size_t n) {
+    volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = 0;
+}
+
 } // namespace velmoran

@@ -55,7 +55,7 @@ extern "C" void GOST_cbcdecrypt(const void *in, void *out, int32_t len,
     while (blocks > 0) {
         const std::size_t n = blocks < kChunkBlocks ? blocks : kChunkBlocks;
         copy_bytes(cipher, src, 8 * n);
-        decrypt_blocks(cipher, dst, n, k);
+        decrypt_blocks(builtin_sbox(), cipher, dst, n, k);
         xor_bytes(dst, reg, 8);
         xor_bytes(dst + 8, cipher, 8 * (n - 1));
         copy_bytes(reg, cipher + 8 * (n - 1), 8);

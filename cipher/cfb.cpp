@@ -54,7 +54,7 @@ void decrypt_whole_blocks(const unsigned char *src, unsigned char *dst,
         copy_bytes(gamma, reg, 8);
         copy_bytes(gamma + 8, src, 8 * (n - 1));
         copy_bytes(last, src + 8 * (n - 1), 8);
-        encrypt_blocks(gamma, gamma, n, k);
+        encrypt_blocks(builtin_sbox(), gamma, gamma, n, k);
         xor_bytes(dst, src, gamma, 8 * n);
         copy_bytes(reg, last, 8);
         blocks -= n;

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "gost_core.hpp"
 #include "build_config.hpp"
+#include "gost_core.hpp"
 #include "sbox_set.hpp"
 
 namespace velmoran {
@@ -16,11 +16,19 @@ namespace velmoran {
 // kernel's pass.
 constexpr std::size_t kChunkBlocks = 128;
 
-// The kernel the dispatcher picks for n blocks on this CPU.
-void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key);
-void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key);
+// The kernel the dispatcher picks for n blocks on this CPU, under S-box
+// set s.
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+
+// As encrypt_blocks and decrypt_blocks for a few blocks, always without
+// tables: the AVX2 kernel where the CPU has it, else the table-free
+// single-block rounds.
+void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
+                             unsigned char *out, std::size_t n, const Key &key,
+                             bool decrypt);
 
 // The hash step over n message blocks of 32 bytes (words in the library's
 // byte order), in turn: h, the chaining value as words, is replaced by the
@@ -41,12 +49,12 @@ namespace portable {
 constexpr int kSlicedBlocks = 64;
 // Encrypts (or decrypts) the 64 blocks at in into out (in may equal out),
 // bit-sliced.
-void crypt_sliced(const unsigned char *in, unsigned char *out, const Key &key,
-                  bool decrypt);
-void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key);
-void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key);
+void crypt_sliced(const Sbox &s, const unsigned char *in, unsigned char *out,
+                  const Key &key, bool decrypt);
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
 // The hash step's four encryptions: lane j of (a, b) under keys[j]; on
 // return lane j's output block is (b[j], a[j]), as for encrypt_words.
 void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
@@ -61,10 +69,10 @@ void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 // avx2::supported() is true.
 namespace avx2 {
 bool supported();
-void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key);
-void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key);
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
 void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
 } // namespace avx2
 

@@ -29,22 +29,25 @@ struct RoundTables {
     V low3[4], high7[4], high5[4];
 };
 
-V broadcast_row(int row) {
+V broadcast_row(const Sbox &s, int row) {
     return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(sbox_rows[row])));
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.rows[row])));
 }
 
-RoundTables derive_tables() {
+RoundTables derive_tables(const Sbox &s) {
     RoundTables t;
     for (int m = 0; m < 4; ++m) {
         // Byte m: low nibble through S(2m+1), high nibble through S(2m+2);
         // S(n) is stored as row 8-n.
-        const V low = broadcast_row(7 - 2 * m), high = broadcast_row(6 - 2 * m);
+        const V low = broadcast_row(s, 7 - 2 * m),
+                high = broadcast_row(s, 6 - 2 * m);
         // Entries are below 16, so 16-bit shifts keep them in their byte
         // except for the bit that srli moves down, which the mask drops.
         t.low3[m] = _mm256_slli_epi16(low, 3);
-        t.high7[m] = _mm256_slli_epi16(_mm256_and_si256(high, _mm256_set1_epi8(1)), 7);
-        t.high5[m] = _mm256_and_si256(_mm256_srli_epi16(high, 1), _mm256_set1_epi8(7));
+        t.high7[m] =
+            _mm256_slli_epi16(_mm256_and_si256(high, _mm256_set1_epi8(1)), 7);
+        t.high5[m] =
+            _mm256_and_si256(_mm256_srli_epi16(high, 1), _mm256_set1_epi8(7));
     }
     return t;
 }
@@ -78,8 +81,10 @@ inline void add_key(const V (&a)[4], const KeyBytes &key, V (&x)[4]) {
     const V pass1 = _mm256_cmpeq_epi8(t1, all);
     const V pass2 = _mm256_cmpeq_epi8(t2, all);
     const V none1 = own0;
-    const V none2 = _mm256_andnot_si256(_mm256_andnot_si256(none1, pass1), own1);
-    const V none3 = _mm256_andnot_si256(_mm256_andnot_si256(none2, pass2), own2);
+    const V none2 =
+        _mm256_andnot_si256(_mm256_andnot_si256(none1, pass1), own1);
+    const V none3 =
+        _mm256_andnot_si256(_mm256_andnot_si256(none2, pass2), own2);
     x[0] = t0;
     x[1] = _mm256_add_epi8(_mm256_add_epi8(a[1], key.k_plus1[1]), none1);
     x[2] = _mm256_add_epi8(_mm256_add_epi8(a[2], key.k_plus1[2]), none2);
@@ -88,7 +93,7 @@ inline void add_key(const V (&a)[4], const KeyBytes &key, V (&x)[4]) {
 
 // One round on 32 blocks: b ^= f(a + k).
 inline void round(const V (&a)[4], V (&b)[4], const KeyBytes &key,
-                       const RoundTables &t) {
+                  const RoundTables &t) {
     const V nibble = _mm256_set1_epi8(0x0f);
     V x[4], lo[4], hi[4];
     add_key(a, key, x);
@@ -125,7 +130,8 @@ inline void transpose16(V (&x)[8]) {
     }
     for (int h = 0; h < 2; ++h)
         for (int i = 0; i < 2; ++i) {
-            u[4 * h + 2 * i] = _mm256_unpacklo_epi32(t[4 * h + i], t[4 * h + i + 2]);
+            u[4 * h + 2 * i] =
+                _mm256_unpacklo_epi32(t[4 * h + i], t[4 * h + i + 2]);
             u[4 * h + 2 * i + 1] =
                 _mm256_unpackhi_epi32(t[4 * h + i], t[4 * h + i + 2]);
         }
@@ -139,9 +145,9 @@ inline void transpose16(V (&x)[8]) {
 // that unslice undoes: bytes of the two blocks in each lane are paired by
 // position, then the lanes' 16-bit pairs are transposed.
 inline void slice(const unsigned char *in, V (&r)[8]) {
-    const V pair_bytes = _mm256_setr_epi8(
-        0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
-        0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    const V pair_bytes =
+        _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
+                         0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
     for (int i = 0; i < 8; ++i)
         r[i] = _mm256_shuffle_epi8(
             _mm256_loadu_si256(reinterpret_cast<const V *>(in + 32 * i)),
@@ -150,9 +156,9 @@ inline void slice(const unsigned char *in, V (&r)[8]) {
 }
 
 inline void unslice(V (&r)[8], unsigned char *out) {
-    const V unpair_bytes = _mm256_setr_epi8(
-        0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15,
-        0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const V unpair_bytes =
+        _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15,
+                         0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     transpose16(r);
     for (int i = 0; i < 8; ++i)
         _mm256_storeu_si256(reinterpret_cast<V *>(out + 32 * i),
@@ -160,8 +166,8 @@ inline void unslice(V (&r)[8], unsigned char *out) {
 }
 
 template <bool Decrypt>
-void pass(const unsigned char *in, unsigned char *out,
-          const KeyBytes (&key)[8], const RoundTables &t) {
+void pass(const unsigned char *in, unsigned char *out, const KeyBytes (&key)[8],
+          const RoundTables &t) {
     V r[8];
     slice(in, r);
     V a[4] = {r[0], r[1], r[2], r[3]}, b[4] = {r[4], r[5], r[6], r[7]};
@@ -175,9 +181,9 @@ void pass(const unsigned char *in, unsigned char *out,
 }
 
 template <bool Decrypt>
-void crypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                  const Key &key) {
-    const RoundTables t = derive_tables();
+void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                  std::size_t n, const Key &key) {
+    const RoundTables t = derive_tables(s);
     KeyBytes key_bytes[8];
     load_key_bytes(key, key_bytes);
     for (; n >= kBlocks; n -= kBlocks, in += 8 * kBlocks, out += 8 * kBlocks)
@@ -195,14 +201,14 @@ void crypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
 
 } // namespace
 
-void encrypt_blocks(const unsigned char *in, unsigned char *out,
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
-    crypt_blocks<false>(in, out, n, key);
+    crypt_blocks<false>(s, in, out, n, key);
 }
 
-void decrypt_blocks(const unsigned char *in, unsigned char *out,
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
-    crypt_blocks<true>(in, out, n, key);
+    crypt_blocks<true>(s, in, out, n, key);
 }
 
 } // namespace velmoran::avx2

@@ -1,9 +1,11 @@
 // 64 blocks at once, bit-sliced: after a bit transpose, slice i of a word
 // holds bit i of that word of every block, one block per bit of a 64-bit
 // integer, so each logic operation works on all 64 blocks. The key addition
-// is a ripple-carry adder on slices, each 4-bit S-box a small circuit built
-// at compile time from the stored rows, and the rotation by 11 is only a
-// choice of which slice each result bit goes into.
+// is a ripple-carry adder on slices, and the rotation by 11 is only a choice
+// of which slice each result bit goes into. Each 4-bit S-box is a small
+// circuit: for the built-in set one built at compile time from its rows,
+// for any set one of fixed shape that picks its terms from the 16 functions
+// of two input bits by the set's indices, which are public data.
 //
 // One round serves all 64 blocks with a few hundred logic operations,
 // where the byte tables take some twenty instructions per block. It indexes
@@ -18,7 +20,8 @@ namespace {
 
 using Slice = uint64_t;
 
-// Only read in constant expressions: no table of it is kept.
+// The built-in set's rows, only read in constant expressions: no table of
+// it is kept.
 constexpr unsigned char kRows[8][16] = VELMORAN_SBOX_ROWS;
 
 // In place: bit j of m[i] becomes bit i of the old m[j]. Six rounds of
@@ -92,7 +95,8 @@ template <int Row, int O>
 inline Slice sbox_bit(const Basis &b, Slice x2, Slice x3, bool &complement) {
     constexpr int g0 = pattern(Row, O, 0), g1 = pattern(Row, O, 1),
                   g2 = pattern(Row, O, 2), g3 = pattern(Row, O, 3);
-    const Slice diff = basis_part<g0 ^ g2>(b) ^ and_with<g0 ^ g1 ^ g2 ^ g3>(b, x2);
+    const Slice diff =
+        basis_part<g0 ^ g2>(b) ^ and_with<g0 ^ g1 ^ g2 ^ g3>(b, x2);
     Slice out = basis_part<g0>(b) ^ and_with<g0 ^ g1>(b, x2) ^ (x3 & diff);
     if constexpr (complemented(g0 ^ g2))
         out ^= x3;
@@ -100,8 +104,8 @@ inline Slice sbox_bit(const Basis &b, Slice x2, Slice x3, bool &complement) {
     return out;
 }
 
-// Nibble M of s (slices 4M..4M+3) through S(M+1), stored row 7-M; result
-// bit i goes, rotated by 11, into y[(i + 11) % 32].
+// Nibble M of s (slices 4M..4M+3) through S(M+1) of the built-in set,
+// stored row 7-M; result bit i goes, rotated by 11, into y[(i + 11) % 32].
 template <int M> inline void substitute(const Slice (&s)[32], Slice *y) {
     constexpr int row = 7 - M;
     const Basis b = basis(s[4 * M], s[4 * M + 1]);
@@ -121,9 +125,82 @@ template <int M> inline void substitute(const Slice (&s)[32], Slice *y) {
     }
 }
 
+// The 16 functions of (in0, in1), indexed by truth table: bit l of the
+// index is the value at in0 = l & 1, in1 = l >> 1.
+inline void functions(Slice x0, Slice x1, Slice (&f)[16]) {
+    const Slice both = x0 & x1, sum = x0 ^ x1, either = x0 | x1;
+    const Slice only0 = x0 ^ both, only1 = x1 ^ both;
+    f[0x0] = 0;
+    f[0xf] = ~Slice(0);
+    f[0x2] = only0;
+    f[0xd] = ~only0;
+    f[0x4] = only1;
+    f[0xb] = ~only1;
+    f[0x6] = sum;
+    f[0x9] = ~sum;
+    f[0x8] = both;
+    f[0x7] = ~both;
+    f[0xa] = x0;
+    f[0x5] = ~x0;
+    f[0xc] = x1;
+    f[0x3] = ~x1;
+    f[0xe] = either;
+    f[0x1] = ~either;
+}
+
+// Nibble m of s (slices 4m..4m+3) through S(m+1), stored row 7-m, whose
+// circuit is c, into z[4m..4m+3]. The indices come from the set, never
+// from the data.
+inline void substitute(int m, const unsigned char (&c)[4][4],
+                       const Slice (&s)[32], Slice (&z)[32]) {
+    Slice f[16];
+    functions(s[4 * m], s[4 * m + 1], f);
+    const Slice x2 = s[4 * m + 2], x3 = s[4 * m + 3], x23 = x2 & x3;
+#pragma GCC unroll 4
+    for (int o = 0; o < 4; ++o) {
+        const unsigned char *g = c[o];
+        z[4 * m + o] =
+            (f[g[0]] ^ (x2 & f[g[1]])) ^ ((x3 & f[g[2]]) ^ (x23 & f[g[3]]));
+    }
+}
+
+// The substitution and rotation of a round, y ^= f(s) once the key is
+// added: for the built-in set by circuits built at compile time from its
+// rows (the legacy functions' set, at the speed it always had), for any
+// set by the circuit that takes the set's indices.
+struct BuiltinLayer {
+    void operator()(const Slice (&s)[32], Slice *y) const {
+        substitute<0>(s, y);
+        substitute<1>(s, y);
+        substitute<2>(s, y);
+        substitute<3>(s, y);
+        substitute<4>(s, y);
+        substitute<5>(s, y);
+        substitute<6>(s, y);
+        substitute<7>(s, y);
+    }
+};
+
+struct SetLayer {
+    const Sbox &sb;
+    void operator()(const Slice (&s)[32], Slice *y) const {
+        Slice z[32];
+        // Rolled: unrolled, the eight S-boxes' set indices crowd out the
+        // registers.
+#pragma GCC unroll 1
+        for (int m = 0; m < 8; ++m)
+            substitute(m, sb.circuit[7 - m], s, z);
+#pragma GCC unroll 32
+        for (int i = 0; i < 32; ++i)
+            y[(i + 11) & 31] ^= z[i];
+    }
+};
+
 // One round on slices, y ^= f(x + k); k holds the key word's bits as
 // all-zero or all-one slices.
-inline void round(const Slice *x, Slice *y, const Slice *k) {
+template <typename Layer>
+[[gnu::always_inline]] inline void round(const Layer &layer, const Slice *x,
+                                         Slice *y, const Slice *k) {
     Slice s[32];
     Slice carry = 0;
 #pragma GCC unroll 32
@@ -132,20 +209,12 @@ inline void round(const Slice *x, Slice *y, const Slice *k) {
         s[i] = t ^ carry;
         carry = (x[i] & k[i]) | (t & carry);
     }
-    substitute<0>(s, y);
-    substitute<1>(s, y);
-    substitute<2>(s, y);
-    substitute<3>(s, y);
-    substitute<4>(s, y);
-    substitute<5>(s, y);
-    substitute<6>(s, y);
-    substitute<7>(s, y);
+    layer(s, y);
 }
 
-} // namespace
-
-void crypt_sliced(const unsigned char *in, unsigned char *out, const Key &key,
-                  bool decrypt) {
+template <typename Layer>
+void crypt(const Layer &layer, const unsigned char *in, unsigned char *out,
+           const Key &key, bool decrypt) {
     // Row j is block j as the 64-bit integer a | b << 32; transposed, m[i]
     // is slice i of a and m[32 + i] slice i of b.
     Slice m[64];
@@ -161,8 +230,8 @@ void crypt_sliced(const unsigned char *in, unsigned char *out, const Key &key,
     Slice *a = m, *b = m + 32;
     const RoundOrder &order = decrypt ? kDecryptOrder : kEncryptOrder;
     for (int r = 0; r < kRounds; r += 2) {
-        round(a, b, k[order.key[r]]);
-        round(b, a, k[order.key[r + 1]]);
+        round(layer, a, b, k[order.key[r]]);
+        round(layer, b, a, k[order.key[r + 1]]);
     }
 
     // The output block is (b, a): b's slices go into the low word.
@@ -176,6 +245,16 @@ void crypt_sliced(const unsigned char *in, unsigned char *out, const Key &key,
         store32(out + 8 * j, static_cast<uint32_t>(r[j]));
         store32(out + 8 * j + 4, static_cast<uint32_t>(r[j] >> 32));
     }
+}
+
+} // namespace
+
+void crypt_sliced(const Sbox &sb, const unsigned char *in, unsigned char *out,
+                  const Key &key, bool decrypt) {
+    if (&sb == &builtin_sbox())
+        crypt(BuiltinLayer{}, in, out, key, decrypt);
+    else
+        crypt(SetLayer{sb}, in, out, key, decrypt);
 }
 
 } // namespace velmoran::portable

@@ -7,6 +7,7 @@
 // such an instruction. The checks are loads and tests, small beside a bulk
 // call.
 #include "kernel.hpp"
+#include "set_rounds.hpp"
 
 namespace velmoran {
 
@@ -37,26 +38,38 @@ bool use_avx512(std::size_t n) {
 } // namespace
 #endif
 
-void encrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key) {
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
 #if VELMORAN_SIMD
     if (use_avx512(n))
-        return avx512::encrypt_blocks(builtin_sbox(), in, out, n, key);
+        return avx512::encrypt_blocks(s, in, out, n, key);
     if (use_avx2(n))
-        return avx2::encrypt_blocks(in, out, n, key);
+        return avx2::encrypt_blocks(s, in, out, n, key);
 #endif
-    portable::encrypt_blocks(in, out, n, key);
+    portable::encrypt_blocks(s, in, out, n, key);
 }
 
-void decrypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key) {
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
 #if VELMORAN_SIMD
     if (use_avx512(n))
-        return avx512::decrypt_blocks(builtin_sbox(), in, out, n, key);
+        return avx512::decrypt_blocks(s, in, out, n, key);
     if (use_avx2(n))
-        return avx2::decrypt_blocks(in, out, n, key);
+        return avx2::decrypt_blocks(s, in, out, n, key);
 #endif
-    portable::decrypt_blocks(in, out, n, key);
+    portable::decrypt_blocks(s, in, out, n, key);
+}
+
+void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
+                             unsigned char *out, std::size_t n, const Key &key,
+                             bool decrypt) {
+#if VELMORAN_SIMD
+    if (avx2::supported())
+        return decrypt ? avx2::decrypt_blocks(s, in, out, n, key)
+                       : avx2::encrypt_blocks(s, in, out, n, key);
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        crypt_block(s, in + 8 * i, out + 8 * i, key, decrypt);
 }
 
 void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {

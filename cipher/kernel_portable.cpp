@@ -36,7 +36,8 @@ inline uint32_t lane_round(const unsigned char *t, uint32_t b, uint32_t x) {
 // Only the lanes are unrolled, not the rounds: 32 rounds of several lanes
 // unrolled outgrow the decoded-op cache.
 template <int N, bool Decrypt, typename KeyOf>
-inline void crypt_lanes(uint32_t (&a)[N], uint32_t (&b)[N], KeyOf key_of) {
+inline void crypt_lanes(const Sbox &s, uint32_t (&a)[N], uint32_t (&b)[N],
+                        KeyOf key_of) {
     // Work on local copies: stores to a or b could alias the key, which
     // would force a store and reload on every round's critical path.
     uint32_t x[N], y[N];
@@ -44,7 +45,7 @@ inline void crypt_lanes(uint32_t (&a)[N], uint32_t (&b)[N], KeyOf key_of) {
         x[j] = a[j];
         y[j] = b[j];
     }
-    const unsigned char *t = &expanded[0][0];
+    const unsigned char *t = &s.expanded[0][0];
     const RoundOrder &order = Decrypt ? kDecryptOrder : kEncryptOrder;
     for (int r = 0; r < kRounds; r += 2) {
         const int k0 = order.key[r], k1 = order.key[r + 1];
@@ -63,13 +64,15 @@ inline void crypt_lanes(uint32_t (&a)[N], uint32_t (&b)[N], KeyOf key_of) {
 
 // Up to N blocks side by side.
 template <int N, bool Decrypt>
-void crypt_group(const unsigned char *in, unsigned char *out, const Key &key) {
+void crypt_group(const Sbox &s, const unsigned char *in, unsigned char *out,
+                 const Key &key) {
     uint32_t a[N], b[N];
     for (int j = 0; j < N; ++j) {
         a[j] = load32(in + 8 * j);
         b[j] = load32(in + 8 * j + 4);
     }
-    crypt_lanes<N, Decrypt>(a, b, [&key](int) -> const Key & { return key; });
+    crypt_lanes<N, Decrypt>(s, a, b,
+                            [&key](int) -> const Key & { return key; });
     for (int j = 0; j < N; ++j) {
         store32(out + 8 * j, b[j]);
         store32(out + 8 * j + 4, a[j]);
@@ -77,46 +80,42 @@ void crypt_group(const unsigned char *in, unsigned char *out, const Key &key) {
 }
 
 template <bool Decrypt>
-void crypt_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                  const Key &key) {
-    for (; n >= kSlicedBlocks; n -= kSlicedBlocks, in += 8 * kSlicedBlocks,
-                               out += 8 * kSlicedBlocks)
-        crypt_sliced(in, out, key, Decrypt);
+void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+                  std::size_t n, const Key &key) {
+    for (; n >= kSlicedBlocks;
+         n -= kSlicedBlocks, in += 8 * kSlicedBlocks, out += 8 * kSlicedBlocks)
+        crypt_sliced(s, in, out, key, Decrypt);
     // kLanes at a time, except that kLanes + 1 and kLanes + 2 blocks go as
     // fours and the rest, which runs faster than a full group and one or two.
     for (; n == kLanes || n > kLanes + 2;
          n -= kLanes, in += 8 * kLanes, out += 8 * kLanes)
-        crypt_group<kLanes, Decrypt>(in, out, key);
+        crypt_group<kLanes, Decrypt>(s, in, out, key);
     // The last blocks, also side by side: fours, then one to three.
     for (; n >= 4; n -= 4, in += 32, out += 32)
-        crypt_group<4, Decrypt>(in, out, key);
+        crypt_group<4, Decrypt>(s, in, out, key);
     switch (n) {
-    case 3:
-        return crypt_group<3, Decrypt>(in, out, key);
-    case 2:
-        return crypt_group<2, Decrypt>(in, out, key);
-    case 1:
-        return crypt_group<1, Decrypt>(in, out, key);
-    default:
-        return;
+    case 3: return crypt_group<3, Decrypt>(s, in, out, key);
+    case 2: return crypt_group<2, Decrypt>(s, in, out, key);
+    case 1: return crypt_group<1, Decrypt>(s, in, out, key);
+    default: return;
     }
 }
 
 } // namespace
 
-void encrypt_blocks(const unsigned char *in, unsigned char *out,
+void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
-    crypt_blocks<false>(in, out, n, key);
+    crypt_blocks<false>(s, in, out, n, key);
 }
 
-void decrypt_blocks(const unsigned char *in, unsigned char *out,
+void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key) {
-    crypt_blocks<true>(in, out, n, key);
+    crypt_blocks<true>(s, in, out, n, key);
 }
 
 void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
-    crypt_lanes<4, false>(
-        a, b, [&keys](int j) -> const Key & { return keys[j]; });
+    crypt_lanes<4, false>(builtin_sbox(), a, b,
+                          [&keys](int j) -> const Key & { return keys[j]; });
 }
 
 } // namespace velmoran::portable

@@ -35,7 +35,7 @@ void whole_blocks(const unsigned char *src, unsigned char *dst,
             store32(gamma + 8 * i, static_cast<uint32_t>(block));
             store32(gamma + 8 * i + 4, static_cast<uint32_t>(block >> 32));
         }
-        encrypt_blocks(gamma, gamma, n, k);
+        encrypt_blocks(builtin_sbox(), gamma, gamma, n, k);
         xor_bytes(dst, src, gamma, 8 * n);
         blocks -= n;
         src += 8 * n;

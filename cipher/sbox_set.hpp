@@ -1,13 +1,21 @@
-// An S-box set as the kernels take it: its stored rows and its four
-// expanded byte tables. The C interface names it velmoran_sbox and keeps it
-// opaque; every set lives in static storage (sbox_sets.cpp).
+// An S-box set as the kernels take it: its stored rows, its four expanded
+// byte tables, the bit-sliced kernel's circuit indices and the rows packed
+// for the table-free scalar rounds. The C interface names it velmoran_sbox
+// and keeps it opaque; every set lives in static storage (sbox_sets.cpp).
 #pragma once
+
+#include <cstdint>
 
 #include "sbox_sets.hpp"
 
 struct velmoran_sbox {
     const unsigned char (*rows)[16];      // eight rows, S8 first
     const unsigned char (*expanded)[256]; // four tables, T0 first
+    // Per stored row and output bit, four truth tables over (in0, in1) as
+    // indices: see sliced_circuit.
+    const unsigned char (*circuit)[4][4];
+    // Row S(m+1) at index m, entry i in bits 4i..4i+3.
+    const uint64_t *packed;
 };
 
 namespace velmoran {
@@ -27,6 +35,45 @@ constexpr ExpandedTables expand(const unsigned char (&rows)[8][16]) {
             e.t[j][v] = static_cast<unsigned char>(rows[2 * j][v >> 4] << 4 |
                                                    rows[2 * j + 1][v & 15]);
     return e;
+}
+
+// Output bit o of a row as four truth tables g_h over (in0, in1), one per
+// h = in2 + 2 in3 (bit l of g_h is the output at in0 = l & 1, in1 = l >> 1).
+// By Shannon expansion over in2 and in3 with XOR, the output is
+//   g0 ^ in2 (g0 ^ g1) ^ in3 ((g0 ^ g2) ^ in2 (g0 ^ g1 ^ g2 ^ g3)),
+// and the four tables stored, in this order, are g0, g0 ^ g1, g0 ^ g2 and
+// g0 ^ g1 ^ g2 ^ g3.
+struct SlicedCircuit {
+    unsigned char g[8][4][4];
+};
+
+constexpr SlicedCircuit sliced_circuit(const unsigned char (&rows)[8][16]) {
+    SlicedCircuit c{};
+    for (int row = 0; row < 8; ++row)
+        for (int o = 0; o < 4; ++o) {
+            int g[4] = {};
+            for (int h = 0; h < 4; ++h)
+                for (int l = 0; l < 4; ++l)
+                    g[h] |= ((rows[row][4 * h + l] >> o) & 1) << l;
+            c.g[row][o][0] = static_cast<unsigned char>(g[0]);
+            c.g[row][o][1] = static_cast<unsigned char>(g[0] ^ g[1]);
+            c.g[row][o][2] = static_cast<unsigned char>(g[0] ^ g[2]);
+            c.g[row][o][3] =
+                static_cast<unsigned char>(g[0] ^ g[1] ^ g[2] ^ g[3]);
+        }
+    return c;
+}
+
+struct PackedRows {
+    uint64_t r[8];
+};
+
+constexpr PackedRows pack(const unsigned char (&rows)[8][16]) {
+    PackedRows p{};
+    for (int m = 0; m < 8; ++m)
+        for (int i = 0; i < 16; ++i)
+            p.r[m] |= uint64_t(rows[7 - m][i]) << (4 * i);
+    return p;
 }
 
 // The sets in the order of kSboxSetRows. The built-in one, first, runs on

@@ -1,5 +1,5 @@
-// The standard S-box sets as the kernels take them, with their byte tables
-// computed at compile time.
+// The standard S-box sets as the kernels take them, with their byte tables,
+// circuit indices and packed rows computed at compile time.
 #include "gost_core.hpp"
 #include "sbox_set.hpp"
 
@@ -7,13 +7,18 @@ namespace velmoran {
 
 namespace {
 
-template <int I> constexpr ExpandedTables kTables = expand(kSboxSetRows[I].rows);
+template <int I>
+constexpr ExpandedTables kTables = expand(kSboxSetRows[I].rows);
+template <int I>
+constexpr SlicedCircuit kCircuit = sliced_circuit(kSboxSetRows[I].rows);
+template <int I> constexpr PackedRows kPacked = pack(kSboxSetRows[I].rows);
 
 template <int I> constexpr Sbox set() {
     if constexpr (I == 0)
-        return {sbox_rows, expanded};
+        return {sbox_rows, expanded, kCircuit<0>.g, kPacked<0>.r};
     else
-        return {kSboxSetRows[I].rows, kTables<I>.t};
+        return {kSboxSetRows[I].rows, kTables<I>.t, kCircuit<I>.g,
+                kPacked<I>.r};
 }
 
 } // namespace

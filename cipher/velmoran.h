@@ -1,6 +1,8 @@
 /*
  * velmoran.h - GOST 28147-89 block cipher (ECB, CBC, CFB, OFB, MAC) and
- * GOST R 34.11-94 hash, with the test parameter S-box set built in.
+ * GOST R 34.11-94 hash, with the test parameter S-box set built in (the
+ * GOST_ functions), and the standard interface over every standard S-box
+ * set (the velmoran_ functions).
  *
  * Every buffer belongs to the caller, who guarantees its size. Keys are
  * 32 bytes, blocks and feedback registers 8 bytes, digests 32 bytes.
@@ -9,6 +11,7 @@
  */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -27,9 +30,9 @@ extern "C" {
  * whatever the host, so a context may be copied or carried as 132 raw bytes.
  */
 typedef struct GOST_hashcontext {
-    uint32_t checksum[8];      /* bytes 0-31: sum of absorbed blocks mod 2^256 */
-    uint32_t chain[8];         /* bytes 32-63: chaining value, digest when final */
-    uint32_t bitcount[8];      /* bytes 64-95: message bits absorbed */
+    uint32_t checksum[8]; /* bytes 0-31: sum of absorbed blocks mod 2^256 */
+    uint32_t chain[8];    /* bytes 32-63: chaining value, digest when final */
+    uint32_t bitcount[8]; /* bytes 64-95: message bits absorbed */
     unsigned char pending[32]; /* bytes 96-127: bytes not yet absorbed */
     int32_t pendingcount;      /* bytes 128-131: valid bytes in pending, 0-32 */
 } GOST_hashcontext;
@@ -76,6 +79,106 @@ VELMORAN_API void GOST_mac(const void *in, int32_t len, void *mac,
 VELMORAN_API void GOST_hashupdate(const void *data, int32_t len,
                                   GOST_hashcontext *ctx);
 VELMORAN_API void GOST_hashfinal(void *digest, GOST_hashcontext *ctx);
+
+/*
+ * The standard interface. Every context is caller-allocated with the size
+ * fixed here; its fields belong to the library (copy a context to fork a
+ * stream, but do not edit it). Functions that return int return 0, or -1
+ * for a bad argument, in which case they write nothing. in may equal out.
+ */
+
+/*
+ * An S-box set. velmoran_sbox_find takes an OID ("1.2.643.2.2.31.1") or an
+ * RFC 4357 / RFC 7836 identifier ("id-Gost28147-89-CryptoPro-A-ParamSet")
+ * and returns the set, in static storage, or NULL for any other name and
+ * for NULL. Wherever a set is taken, NULL means the built-in
+ * id-GostR3411-94-TestParamSet, the GOST_ functions' set.
+ */
+typedef struct velmoran_sbox velmoran_sbox;
+VELMORAN_API const velmoran_sbox *velmoran_sbox_find(const char *name);
+
+/*
+ * CryptoPro key meshing (RFC 4357): after every 1024 bytes the key becomes
+ * its own ECB decryption of a fixed constant, and the mode's current block
+ * (the CFB feedback register, the counter) its encryption under the new
+ * key. It applies to CFB, the counter mode and the IMIT; ECB and CBC take
+ * the flag and do not mesh.
+ */
+#define VELMORAN_KEY_MESHING 1u
+
+typedef struct velmoran_cipher {
+    const velmoran_sbox *sbox;
+    uint32_t key[8];
+    unsigned char reg[8];   /* CBC and CFB register, or the counter */
+    unsigned char gamma[8]; /* counter mode: the current gamma block */
+    uint32_t pos;           /* bytes of the current gamma block used, 0-7 */
+    uint32_t blocks;        /* gamma blocks since the key was last meshed */
+    uint32_t flags;
+} velmoran_cipher;
+
+/*
+ * Sets up c with set s, the 32-byte key and the 8-byte IV (NULL: zero).
+ * flags is 0 or VELMORAN_KEY_MESHING. -1 for a NULL c or key, or another
+ * flag.
+ */
+VELMORAN_API int velmoran_cipher_init(velmoran_cipher *c,
+                                      const velmoran_sbox *s, const void *key32,
+                                      const void *iv8, unsigned flags);
+/* Wipes c. */
+VELMORAN_API void velmoran_cipher_clear(velmoran_cipher *c);
+
+/* ECB and CBC: len must be a multiple of 8, else -1. CBC chains the IV in
+ * c from call to call. */
+VELMORAN_API int velmoran_ecb_encrypt(velmoran_cipher *c, const void *in,
+                                      void *out, size_t len);
+VELMORAN_API int velmoran_ecb_decrypt(velmoran_cipher *c, const void *in,
+                                      void *out, size_t len);
+VELMORAN_API int velmoran_cbc_encrypt(velmoran_cipher *c, const void *in,
+                                      void *out, size_t len);
+VELMORAN_API int velmoran_cbc_decrypt(velmoran_cipher *c, const void *in,
+                                      void *out, size_t len);
+
+/* CFB (64-bit feedback) over any length; any split of a stream into calls
+ * gives the bytes of one call. */
+VELMORAN_API int velmoran_cfb_encrypt(velmoran_cipher *c, const void *in,
+                                      void *out, size_t len);
+VELMORAN_API int velmoran_cfb_decrypt(velmoran_cipher *c, const void *in,
+                                      void *out, size_t len);
+
+/*
+ * The standard's gamma (counter) mode, its own inverse: the IV is encrypted
+ * once into the counter; for each block the counter's first word adds
+ * 0x01010101 modulo 2^32, its second 0x01010104 modulo 2^32 - 1, and the
+ * gamma is the counter's encryption. Any split gives the bytes of one call.
+ */
+VELMORAN_API int velmoran_cnt_crypt(velmoran_cipher *c, const void *in,
+                                    void *out, size_t len);
+
+/*
+ * IMIT, the standard's 16-round MAC, as libgcrypt's GOST28147_IMIT: the
+ * state starts as the IV (NULL: zero), a trailing partial block is
+ * zero-padded, and a message of one block is followed by a zero block.
+ * velmoran_imit_final writes the first maclen (1 to 8) bytes, else returns
+ * -1; after it m is spent. init returns -1 as velmoran_cipher_init does.
+ */
+typedef struct velmoran_imit {
+    const velmoran_sbox *sbox;
+    uint32_t key[8];
+    uint32_t state[2];
+    unsigned char pending[8];
+    uint32_t pendinglen; /* bytes in pending, 0-8 */
+    uint32_t blocks;     /* blocks absorbed, up to 2 */
+    uint32_t meshed;     /* blocks since the key was last meshed */
+    uint32_t flags;
+} velmoran_imit;
+
+VELMORAN_API int velmoran_imit_init(velmoran_imit *m, const velmoran_sbox *s,
+                                    const void *key32, const void *iv8,
+                                    unsigned flags);
+VELMORAN_API void velmoran_imit_update(velmoran_imit *m, const void *data,
+                                       size_t len);
+VELMORAN_API int velmoran_imit_final(velmoran_imit *m, void *mac,
+                                     size_t maclen);
 
 #ifdef __cplusplus
 }

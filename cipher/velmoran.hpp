@@ -97,8 +97,7 @@ inline Block decrypt_block(const Block &in, const Key &key) noexcept {
 // in.size() rounded up to a multiple of 8; so does decryption, which reads
 // that many bytes of in. out may be the same storage as in.
 [[nodiscard]] inline bool cbc_encrypt(std::span<const std::byte> in,
-                                      std::span<std::byte> out,
-                                      CbcState &state,
+                                      std::span<std::byte> out, CbcState &state,
                                       const Key &key) noexcept {
     if (in.size() > detail::max_signed_len ||
         out.size() < detail::whole_blocks(in.size()))
@@ -110,8 +109,7 @@ inline Block decrypt_block(const Block &in, const Key &key) noexcept {
 
 // Decrypts whole blocks only: in.size() must be a multiple of 8.
 [[nodiscard]] inline bool cbc_decrypt(std::span<const std::byte> in,
-                                      std::span<std::byte> out,
-                                      CbcState &state,
+                                      std::span<std::byte> out, CbcState &state,
                                       const Key &key) noexcept {
     if (in.size() > detail::max_signed_len || in.size() % 8 != 0 ||
         out.size() < in.size())
@@ -205,5 +203,128 @@ inline Digest hash94(std::span<const std::byte> data) noexcept {
 inline Digest hash94(std::string_view text) noexcept {
     return Hash94{}.update(text).final();
 }
+
+// ---- The standard interface -----------------------------------------
+
+// The standard S-box sets (RFC 4357, RFC 7836).
+enum class SboxSet {
+    Gost3411Test,      // id-GostR3411-94-TestParamSet, the built-in set
+    Gost3411CryptoPro, // id-GostR3411-94-CryptoProParamSet
+    Gost28147Test,     // id-Gost28147-89-TestParamSet
+    CryptoProA,        // id-Gost28147-89-CryptoPro-A-ParamSet
+    CryptoProB,        // id-Gost28147-89-CryptoPro-B-ParamSet
+    CryptoProC,        // id-Gost28147-89-CryptoPro-C-ParamSet
+    CryptoProD,        // id-Gost28147-89-CryptoPro-D-ParamSet
+    Tc26Z,             // id-tc26-gost-28147-param-Z
+};
+
+// The set's OID.
+constexpr const char *oid(SboxSet set) noexcept {
+    constexpr const char *oids[] = {"1.2.643.2.2.30.0", "1.2.643.2.2.30.1",
+                                    "1.2.643.2.2.31.0", "1.2.643.2.2.31.1",
+                                    "1.2.643.2.2.31.2", "1.2.643.2.2.31.3",
+                                    "1.2.643.2.2.31.4", "1.2.643.7.1.2.5.1.1"};
+    return oids[static_cast<int>(set)];
+}
+
+inline const velmoran_sbox *sbox(SboxSet set) noexcept {
+    return velmoran_sbox_find(oid(set));
+}
+
+// A GOST 28147-89 context over one set and key: ECB, CBC, CFB and the
+// counter mode, with or without CryptoPro key meshing. Use one mode per
+// object; a copy carries the stream on independently. Every mode refuses
+// (returns false, touching nothing) an out shorter than in, and ECB and CBC
+// an in.size() that is not a multiple of 8. out may be the same storage as
+// in. The context, key words included, is wiped on destruction.
+class Cipher {
+  public:
+    Cipher(SboxSet set, const Key &key, const Block &iv = {},
+           bool key_meshing = false) noexcept {
+        velmoran_cipher_init(&context_, sbox(set), key.bytes.data(), iv.data(),
+                             key_meshing ? VELMORAN_KEY_MESHING : 0);
+    }
+    Cipher(const Cipher &) noexcept = default;
+    Cipher &operator=(const Cipher &) noexcept = default;
+    ~Cipher() { velmoran_cipher_clear(&context_); }
+
+    [[nodiscard]] bool ecb_encrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_ecb_encrypt, in, out);
+    }
+    [[nodiscard]] bool ecb_decrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_ecb_decrypt, in, out);
+    }
+    // CBC chains the IV from call to call.
+    [[nodiscard]] bool cbc_encrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_cbc_encrypt, in, out);
+    }
+    [[nodiscard]] bool cbc_decrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_cbc_decrypt, in, out);
+    }
+    // CFB and the counter mode take any length; any split of a stream
+    // gives the bytes of one call.
+    [[nodiscard]] bool cfb_encrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_cfb_encrypt, in, out);
+    }
+    [[nodiscard]] bool cfb_decrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_cfb_decrypt, in, out);
+    }
+    // The counter mode is its own inverse.
+    [[nodiscard]] bool cnt_crypt(std::span<const std::byte> in,
+                                 std::span<std::byte> out) noexcept {
+        return run(velmoran_cnt_crypt, in, out);
+    }
+
+  private:
+    using Mode = int(velmoran_cipher *, const void *, void *, std::size_t);
+
+    bool run(Mode *mode, std::span<const std::byte> in,
+             std::span<std::byte> out) noexcept {
+        return out.size() >= in.size() &&
+               mode(&context_, in.data(), out.data(), in.size()) == 0;
+    }
+
+    velmoran_cipher context_{};
+};
+
+// IMIT, the standard's MAC, incrementally. final() returns the 8-byte MAC
+// (a shorter MAC is its prefix); after it the object is spent. The context
+// is wiped on destruction.
+class Imit {
+  public:
+    Imit(SboxSet set, const Key &key, const Block &iv = {},
+         bool key_meshing = false) noexcept {
+        velmoran_imit_init(&context_, sbox(set), key.bytes.data(), iv.data(),
+                           key_meshing ? VELMORAN_KEY_MESHING : 0);
+    }
+    Imit(const Imit &) noexcept = default;
+    Imit &operator=(const Imit &) noexcept = default;
+    ~Imit() {
+        volatile unsigned char *p =
+            reinterpret_cast<volatile unsigned char *>(&context_);
+        for (std::size_t i = 0; i < sizeof context_; ++i)
+            p[i] = 0;
+    }
+
+    Imit &update(std::span<const std::byte> data) noexcept {
+        velmoran_imit_update(&context_, data.data(), data.size());
+        return *this;
+    }
+
+    Mac final() noexcept {
+        Mac mac{};
+        velmoran_imit_final(&context_, mac.data(), mac.size());
+        return mac;
+    }
+
+  private:
+    velmoran_imit context_{};
+};
 
 } // namespace velmoran

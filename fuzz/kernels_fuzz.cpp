@@ -1,9 +1,11 @@
-// The kernels against the single-block transform. For random keys and
-// block counts the portable bulk kernel, the AVX2 and AVX-512 ones (on a
-// CPU that has them) and the dispatcher all give what encrypting or
-// decrypting one block at a time gives, in place or not and with the run
-// split over two calls, and decryption undoes encryption; the AVX-512
-// kernel under any standard S-box set gives what libgcrypt gives under it.
+// The kernels against the single-block transform. For random keys, block
+// counts and standard S-box sets the portable bulk kernel, the AVX2 and
+// AVX-512 ones (on a CPU that has them) and the dispatcher all give what
+// encrypting or decrypting one block at a time gives (the table-free
+// rounds, which for the built-in set give the legacy single-block path's
+// bytes), in place or not and with the run split over two calls, and
+// decryption undoes encryption; the AVX-512 kernel under any standard
+// S-box set gives what libgcrypt gives under it.
 // The portable hash step's four encryptions, each block under its own key,
 // give what four single encryptions give, and the AVX2 and dispatched hash
 // kernels give what the portable step gives block by block.
@@ -18,12 +20,13 @@
 #include "fuzz_input.hpp"
 #include "gost_core.hpp"
 #include "kernel.hpp"
+#include "set_rounds.hpp"
 
 namespace {
 
 using Buf = std::vector<uint8_t>;
-using Kernel = void(const unsigned char *, unsigned char *, std::size_t,
-                    const velmoran::Key &);
+using Kernel = void(const velmoran::Sbox &, const unsigned char *,
+                    unsigned char *, std::size_t, const velmoran::Key &);
 
 using HashKernel = void(uint32_t *, const unsigned char *, std::size_t);
 
@@ -41,18 +44,6 @@ std::vector<HashKernelName> hash_kernels() {
     return list;
 }
 
-#if VELMORAN_SIMD
-// The AVX-512 kernel on the built-in set, as the dispatcher calls it.
-void avx512_encrypt(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const velmoran::Key &key) {
-    velmoran::avx512::encrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
-}
-void avx512_decrypt(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const velmoran::Key &key) {
-    velmoran::avx512::decrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
-}
-#endif
-
 struct KernelPair {
     const char *name;
     Kernel *encrypt, *decrypt;
@@ -69,7 +60,8 @@ std::vector<KernelPair> kernels() {
         list.push_back({"avx2", velmoran::avx2::encrypt_blocks,
                         velmoran::avx2::decrypt_blocks});
     if (velmoran::avx512::supported())
-        list.push_back({"avx512", avx512_encrypt, avx512_decrypt});
+        list.push_back({"avx512", velmoran::avx512::encrypt_blocks,
+                        velmoran::avx512::decrypt_blocks});
 #endif
     return list;
 }
@@ -169,9 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     check_four(input);
     check_hash(input);
     const std::size_t split_choice = input.below(65536);
-    // Read in every build, so that an input means the same case in each.
-    [[maybe_unused]] const int set =
-        static_cast<int>(input.below(velmoran::kSboxSetCount));
+    const int set = static_cast<int>(input.below(velmoran::kSboxSetCount));
+    const velmoran::Sbox &s = velmoran::kSboxSets[set];
     const Buf raw_key = input.bytes(32);
     const velmoran::Key key = velmoran::load_key(raw_key.data());
     const Buf data = input.rest();
@@ -180,25 +171,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
 
     Buf enc_ref(in.size()), dec_ref(in.size());
     for (std::size_t at = 0; at < in.size(); at += 8) {
-        velmoran::encrypt_block(in.data() + at, enc_ref.data() + at, key);
-        velmoran::decrypt_block(in.data() + at, dec_ref.data() + at, key);
+        velmoran::crypt_block(s, in.data() + at, enc_ref.data() + at, key,
+                              false);
+        velmoran::crypt_block(s, in.data() + at, dec_ref.data() + at, key,
+                              true);
     }
+    if (&s == &velmoran::builtin_sbox())
+        for (std::size_t at = 0; at < in.size(); at += 8) {
+            Buf legacy(8);
+            velmoran::encrypt_block(in.data() + at, legacy.data(), key);
+            FUZZ_CHECK(std::equal(legacy.begin(), legacy.end(),
+                                  enc_ref.begin() + static_cast<long>(at)));
+        }
     for (const KernelPair &k : all_kernels()) {
         Buf enc(in.size()), dec(in.size());
-        k.encrypt(in.data(), enc.data(), blocks, key);
-        k.decrypt(in.data(), dec.data(), blocks, key);
+        k.encrypt(s, in.data(), enc.data(), blocks, key);
+        k.decrypt(s, in.data(), dec.data(), blocks, key);
         FUZZ_CHECK(enc == enc_ref);
         FUZZ_CHECK(dec == dec_ref);
         Buf same = enc;
-        k.decrypt(same.data(), same.data(), blocks, key);
+        k.decrypt(s, same.data(), same.data(), blocks, key);
         FUZZ_CHECK(same == in);
-        k.encrypt(same.data(), same.data(), blocks, key);
+        k.encrypt(s, same.data(), same.data(), blocks, key);
         FUZZ_CHECK(same == enc_ref);
         // The same run over two calls, the first ending anywhere.
         const std::size_t first = split_choice % (blocks + 1);
         Buf split(in.size());
-        k.encrypt(in.data(), split.data(), first, key);
-        k.encrypt(in.data() + 8 * first, split.data() + 8 * first,
+        k.encrypt(s, in.data(), split.data(), first, key);
+        k.encrypt(s, in.data() + 8 * first, split.data() + 8 * first,
                   blocks - first, key);
         FUZZ_CHECK(split == enc_ref);
     }

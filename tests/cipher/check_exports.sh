@@ -1,13 +1,18 @@
 #!/bin/sh
-# The library exports exactly the eleven GOST_ names, OFB decryption is the
-# same address as OFB encryption, and it needs nothing but the C library.
+# The library exports exactly the eleven GOST_ names and the standard
+# interface's velmoran_ names, OFB decryption is the same address as OFB
+# encryption, and it needs nothing but the C library.
 set -eu
 lib=$1
 fail=0
 
 expected="GOST_blockdecrypt GOST_blockencrypt GOST_cbcdecrypt GOST_cbcencrypt
 GOST_cfbdecrypt GOST_cfbencrypt GOST_hashfinal GOST_hashupdate GOST_mac
-GOST_ofbdecrypt GOST_ofbencrypt"
+GOST_ofbdecrypt GOST_ofbencrypt velmoran_cbc_decrypt velmoran_cbc_encrypt
+velmoran_cfb_decrypt velmoran_cfb_encrypt velmoran_cipher_clear
+velmoran_cipher_init velmoran_cnt_crypt velmoran_ecb_decrypt
+velmoran_ecb_encrypt velmoran_imit_final velmoran_imit_init
+velmoran_imit_update velmoran_sbox_find"
 actual=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort)
 if [ "$(echo $actual)" != "$(echo $expected)" ]; then
     echo "exports differ: $(echo $actual)"

@@ -66,8 +66,8 @@ TEST(CppApi, BlockAndCbcEqualTheCFunctions) {
 }
 
 TEST(CppApi, StreamsAndMacEqualTheCFunctions) {
-    using CStream = void(const void *, void *, uint32_t, void *, int32_t *,
-                         const void *);
+    using CStream =
+        void(const void *, void *, uint32_t, void *, int32_t *, const void *);
     using CppStream = bool(std::span<const std::byte>, std::span<std::byte>,
                            velmoran::StreamState &, const velmoran::Key &);
     struct Mode {
@@ -146,7 +146,8 @@ TEST(CppApi, RefusesWhatTheCFunctionsCannotTake) {
             accepted = c.decrypt ? velmoran::cfb_decrypt(in, out, stream, key)
                                  : velmoran::ofb_encrypt(in, out, stream, key);
         EXPECT_FALSE(accepted) << c.what;
-        EXPECT_EQ(out, std::vector<std::byte>(c.out, std::byte{0xee})) << c.what;
+        EXPECT_EQ(out, std::vector<std::byte>(c.out, std::byte{0xee}))
+            << c.what;
         EXPECT_EQ(cbc.iv, iv) << c.what;
         EXPECT_EQ(stream.iv, iv) << c.what;
         EXPECT_EQ(stream.offset, c.offset) << c.what;
@@ -172,6 +173,70 @@ TEST(CppApi, Hash94MatchesTheCFunctionsAndStartsAfreshAfterFinal) {
     EXPECT_EQ(velmoran::hash94(as_bytes(first)), c_digest(first));
     EXPECT_EQ(velmoran::hash94(std::string_view("abc")),
               c_digest({'a', 'b', 'c'}));
+}
+
+// The standard interface's wrappers: for every set, the bytes of the C
+// functions; refusals that touch nothing.
+TEST(CppApi, CipherAndImitEqualTheCFunctions) {
+    using velmoran::SboxSet;
+    using M = bool (velmoran::Cipher::*)(std::span<const std::byte>,
+                                         std::span<std::byte>);
+    using F = int (*)(velmoran_cipher *, const void *, void *, size_t);
+    const struct {
+        M wrapper;
+        F function;
+    } modes[] = {
+        {&velmoran::Cipher::ecb_encrypt, velmoran_ecb_encrypt},
+        {&velmoran::Cipher::ecb_decrypt, velmoran_ecb_decrypt},
+        {&velmoran::Cipher::cbc_encrypt, velmoran_cbc_encrypt},
+        {&velmoran::Cipher::cbc_decrypt, velmoran_cbc_decrypt},
+        {&velmoran::Cipher::cfb_encrypt, velmoran_cfb_encrypt},
+        {&velmoran::Cipher::cfb_decrypt, velmoran_cfb_decrypt},
+        {&velmoran::Cipher::cnt_crypt, velmoran_cnt_crypt},
+    };
+    Bytes bytes(14);
+    for (int i = 0; i <= static_cast<int>(SboxSet::Tc26Z); ++i) {
+        const auto set = static_cast<SboxSet>(i);
+        ASSERT_NE(velmoran::sbox(set), nullptr) << velmoran::oid(set);
+        const auto raw_key = bytes(32), raw_iv = bytes(8), raw = bytes(2056);
+        const velmoran::Key key = key_from(raw_key);
+        const auto in = as_bytes(raw);
+        for (const auto &mode : modes) {
+            velmoran::Cipher cipher(set, key, block_from(raw_iv), true);
+            std::vector<std::byte> out(in.size());
+            ASSERT_TRUE((cipher.*mode.wrapper)(in, out));
+            velmoran_cipher c;
+            ASSERT_EQ(velmoran_cipher_init(&c, velmoran::sbox(set),
+                                           raw_key.data(), raw_iv.data(),
+                                           VELMORAN_KEY_MESHING),
+                      0);
+            std::vector<unsigned char> want(raw.size());
+            ASSERT_EQ(mode.function(&c, raw.data(), want.data(), raw.size()),
+                      0);
+            EXPECT_EQ(out, as_bytes(want)) << velmoran::oid(set);
+            // Too short an output, and for ECB and CBC a partial block.
+            std::vector<std::byte> short_out(15, std::byte{0xa5});
+            EXPECT_FALSE(
+                (cipher.*mode.wrapper)(std::span(in).first(16), short_out));
+            EXPECT_EQ(short_out, std::vector<std::byte>(15, std::byte{0xa5}));
+        }
+        velmoran::Imit imit(set, key, block_from(raw_iv));
+        imit.update(std::span(in).first(100))
+            .update(std::span(in).subspan(100));
+        velmoran_imit m;
+        ASSERT_EQ(velmoran_imit_init(&m, velmoran::sbox(set), raw_key.data(),
+                                     raw_iv.data(), 0),
+                  0);
+        velmoran_imit_update(&m, raw.data(), raw.size());
+        unsigned char want[8];
+        ASSERT_EQ(velmoran_imit_final(&m, want, 8), 0);
+        EXPECT_EQ(imit.final(), block_from({want, want + 8}));
+    }
+    velmoran::Cipher ecb(velmoran::SboxSet::CryptoProA, velmoran::Key{});
+    std::vector<std::byte> in(12), out(12, std::byte{0xa5});
+    EXPECT_FALSE(ecb.ecb_encrypt(in, out));
+    EXPECT_FALSE(ecb.cbc_decrypt(in, out));
+    EXPECT_EQ(out, std::vector<std::byte>(12, std::byte{0xa5}));
 }
 
 } // namespace

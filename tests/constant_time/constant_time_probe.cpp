@@ -12,6 +12,9 @@
 //                                 secret message, on a CPU with AVX2
 //   constant_time_probe sliced    the portable kernel's bit-sliced groups
 //                                 of 64 blocks
+//   constant_time_probe standard  the standard interface's block-by-block
+//                                 paths (CBC and CFB encryption, the
+//                                 IMIT, key meshing) under CryptoPro-A
 //   constant_time_probe portable  the byte-table kernels, which must be seen
 //   constant_time_probe multi     the AVX2 multi-buffer hash kernel, and the
 //                                 update of several contexts at once on
@@ -37,12 +40,13 @@
 #include "gost_core.hpp"
 #include "kernel.hpp"
 #include "multi_hash.hpp"
+#include "set_rounds.hpp"
 #include "velmoran.h"
 
 namespace {
 
-using Kernel = void(const unsigned char *, unsigned char *, std::size_t,
-                    const velmoran::Key &);
+using Kernel = void(const velmoran::Sbox &, const unsigned char *,
+                    unsigned char *, std::size_t, const velmoran::Key &);
 using FourKernel = void(uint32_t (&)[4], uint32_t (&)[4],
                         const velmoran::Key (&)[4]);
 using HashKernel = void(uint32_t *, const unsigned char *, std::size_t);
@@ -75,29 +79,32 @@ bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
                 const std::size_t (&counts)[N]) {
     std::mt19937 gen(28147);
     bool ok = true;
-    for (std::size_t n : counts) {
-        std::vector<unsigned char> raw_key = random_bytes(gen, 32),
-                                   data = random_bytes(gen, 8 * n),
-                                   expected(8 * n), enc(8 * n), dec(8 * n);
-        const velmoran::Key clear_key = velmoran::load_key(raw_key.data());
-        for (std::size_t at = 0; at < data.size(); at += 8)
-            velmoran::encrypt_block(data.data() + at, expected.data() + at,
-                                    clear_key);
+    // The built-in set, and CryptoPro-A: the set is data the kernel takes.
+    for (const velmoran::Sbox *s :
+         {&velmoran::kSboxSets[0], &velmoran::kSboxSets[3]})
+        for (std::size_t n : counts) {
+            std::vector<unsigned char> raw_key = random_bytes(gen, 32),
+                                       data = random_bytes(gen, 8 * n),
+                                       expected(8 * n), enc(8 * n), dec(8 * n);
+            const velmoran::Key clear_key = velmoran::load_key(raw_key.data());
+            for (std::size_t at = 0; at < data.size(); at += 8)
+                velmoran::crypt_block(*s, data.data() + at,
+                                      expected.data() + at, clear_key, false);
 
-        secret(raw_key.data(), raw_key.size());
-        secret(data.data(), data.size());
-        const velmoran::Key key = velmoran::load_key(raw_key.data());
-        encrypt(data.data(), enc.data(), n, key);
-        decrypt(enc.data(), dec.data(), n, key);
+            secret(raw_key.data(), raw_key.size());
+            secret(data.data(), data.size());
+            const velmoran::Key key = velmoran::load_key(raw_key.data());
+            encrypt(*s, data.data(), enc.data(), n, key);
+            decrypt(*s, enc.data(), dec.data(), n, key);
 
-        public_result(enc.data(), enc.size());
-        public_result(dec.data(), dec.size());
-        public_result(data.data(), data.size());
-        if (enc != expected || dec != data) {
-            std::fprintf(stderr, "%zu blocks: wrong result\n", n);
-            ok = false;
+            public_result(enc.data(), enc.size());
+            public_result(dec.data(), dec.size());
+            public_result(data.data(), data.size());
+            if (enc != expected || dec != data) {
+                std::fprintf(stderr, "%zu blocks: wrong result\n", n);
+                ok = false;
+            }
         }
-    }
     return ok;
 }
 
@@ -241,12 +248,55 @@ bool probe_hash() {
 
 // The bit-sliced path alone, on whole groups of 64 blocks.
 template <bool Decrypt>
-void sliced(const unsigned char *in, unsigned char *out, std::size_t n,
-            const velmoran::Key &key) {
+void sliced(const velmoran::Sbox &s, const unsigned char *in,
+            unsigned char *out, std::size_t n, const velmoran::Key &key) {
     constexpr std::size_t group = velmoran::portable::kSlicedBlocks;
     for (std::size_t at = 0; at + group <= n; at += group)
-        velmoran::portable::crypt_sliced(in + 8 * at, out + 8 * at, key,
+        velmoran::portable::crypt_sliced(s, in + 8 * at, out + 8 * at, key,
                                          Decrypt);
+}
+
+// CBC and CFB encryption of whole blocks, CFB across a key meshing and
+// byte by byte, and the IMIT, all on the table-free single-block rounds.
+bool probe_standard() {
+    std::mt19937 gen(4357);
+    const velmoran_sbox *s = velmoran_sbox_find("1.2.643.2.2.31.1");
+    std::vector<unsigned char> key = random_bytes(gen, 32),
+                               iv = random_bytes(gen, 8),
+                               data = random_bytes(gen, 1040);
+    using Mode = int(velmoran_cipher *, const void *, void *, size_t);
+    struct Run {
+        std::vector<unsigned char> cbc, cfb, mac;
+    };
+    auto run = [&](bool hide) {
+        if (hide) {
+            secret(key.data(), key.size());
+            secret(data.data(), data.size());
+        }
+        Run r{std::vector<unsigned char>(64), std::vector<unsigned char>(1040),
+              std::vector<unsigned char>(8)};
+        velmoran_cipher c;
+        velmoran_cipher_init(&c, s, key.data(), iv.data(), 0);
+        velmoran_cbc_encrypt(&c, data.data(), r.cbc.data(), 64);
+        velmoran_cipher_init(&c, s, key.data(), iv.data(),
+                             VELMORAN_KEY_MESHING);
+        Mode *cfb = velmoran_cfb_encrypt;
+        cfb(&c, data.data(), r.cfb.data(), 3);
+        cfb(&c, data.data() + 3, r.cfb.data() + 3, 1037);
+        velmoran_imit m;
+        velmoran_imit_init(&m, s, key.data(), iv.data(), VELMORAN_KEY_MESHING);
+        velmoran_imit_update(&m, data.data(), 1040);
+        velmoran_imit_final(&m, r.mac.data(), 8);
+        for (auto *v : {&r.cbc, &r.cfb, &r.mac, &key, &data})
+            public_result(v->data(), v->size());
+        return r;
+    };
+    const Run want = run(false), got = run(true);
+    if (got.cbc != want.cbc || got.cfb != want.cfb || got.mac != want.mac) {
+        std::fprintf(stderr, "standard interface: wrong result\n");
+        return false;
+    }
+    return true;
 }
 
 int verdict(bool ok) { return ok ? 0 : 1; }
@@ -261,16 +311,6 @@ bool have_avx2() {
 #endif
     return false;
 }
-
-#if VELMORAN_SIMD
-template <bool Decrypt>
-void avx512_blocks(const unsigned char *in, unsigned char *out, std::size_t n,
-                   const velmoran::Key &key) {
-    (Decrypt ? velmoran::avx512::decrypt_blocks
-             : velmoran::avx512::encrypt_blocks)(velmoran::builtin_sbox(), in,
-                                                 out, n, key);
-}
-#endif
 
 bool have_avx512() {
 #if VELMORAN_SIMD
@@ -301,6 +341,8 @@ int main(int argc, char **argv) {
     }
     if (std::strcmp(which, "sliced") == 0)
         return verdict(probe_bulk(sliced<false>, sliced<true>, kSlicedCounts));
+    if (std::strcmp(which, "standard") == 0)
+        return verdict(probe_standard());
     if (std::strcmp(which, "hash") == 0)
         return have_avx2() ? verdict(probe_hash()) : 77;
     if (std::strcmp(which, "avx2") == 0) {
@@ -331,12 +373,14 @@ int main(int argc, char **argv) {
         if (!have_avx512())
             return 77;
 #if VELMORAN_SIMD
-        return verdict(probe_bulk(avx512_blocks<false>, avx512_blocks<true>,
+        return verdict(probe_bulk(velmoran::avx512::encrypt_blocks,
+                                  velmoran::avx512::decrypt_blocks,
                                   kAvx512Counts));
 #endif
     }
-    std::fprintf(stderr,
-                 "usage: %s avx2|avx512|hash|sliced|portable|multi|multi512\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s avx2|avx512|hash|sliced|standard|portable|multi|multi512\n",
+        argv[0]);
     return 2;
 }

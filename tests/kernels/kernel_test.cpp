@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel.hpp"
+#include "set_rounds.hpp"
 #include "test_util.hpp"
 
 namespace {
@@ -21,8 +22,8 @@ using Buf = std::vector<unsigned char>;
 using velmoran::Key;
 using velmoran_test::Bytes;
 
-using BlocksFn = void (*)(const unsigned char *, unsigned char *, std::size_t,
-                          const Key &);
+using BlocksFn = void (*)(const velmoran::Sbox &, const unsigned char *,
+                          unsigned char *, std::size_t, const Key &);
 
 using HashFn = void (*)(uint32_t *, const unsigned char *, std::size_t);
 
@@ -31,18 +32,6 @@ struct Kernel {
     BlocksFn encrypt, decrypt;
     HashFn hash;
 };
-
-#if VELMORAN_SIMD
-// The AVX-512 kernel on the built-in set, as the dispatcher calls it.
-void avx512_encrypt(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key) {
-    velmoran::avx512::encrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
-}
-void avx512_decrypt(const unsigned char *in, unsigned char *out, std::size_t n,
-                    const Key &key) {
-    velmoran::avx512::decrypt_blocks(velmoran::builtin_sbox(), in, out, n, key);
-}
-#endif
 
 std::vector<Kernel> kernels() {
     std::vector<Kernel> k = {
@@ -57,18 +46,26 @@ std::vector<Kernel> kernels() {
                      velmoran::avx2::decrypt_blocks,
                      velmoran::avx2::hash_blocks});
     if (velmoran::avx512::supported())
-        k.push_back({"avx512", avx512_encrypt, avx512_decrypt, nullptr});
+        k.push_back({"avx512", velmoran::avx512::encrypt_blocks,
+                     velmoran::avx512::decrypt_blocks, nullptr});
 #endif
     return k;
 }
 
 Key key_of(const Buf &bytes) { return velmoran::load_key(bytes.data()); }
 
-// Block by block through the single-block path.
-Buf reference(const Buf &in, const Key &key, bool decrypt) {
+const velmoran::Sbox &builtin = velmoran::builtin_sbox();
+
+// Block by block through the single-block path: the legacy one for the
+// built-in set, the table-free one for another.
+Buf reference(const Buf &in, const Key &key, bool decrypt,
+              const velmoran::Sbox &s = builtin) {
     Buf out(in.size());
     for (std::size_t i = 0; i < in.size(); i += 8) {
-        if (decrypt)
+        if (&s != &builtin)
+            velmoran::crypt_block(s, in.data() + i, out.data() + i, key,
+                                  decrypt);
+        else if (decrypt)
             velmoran::decrypt_block(in.data() + i, out.data() + i, key);
         else
             velmoran::encrypt_block(in.data() + i, out.data() + i, key);
@@ -83,28 +80,30 @@ const std::size_t kCounts[] = {0,  1,  3,   4,   5,   7,   8,   15,
                                16, 17, 31,  32,  33,  48,  49,  63,
                                64, 65, 100, 127, 128, 129, 255, 257};
 
-TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCount) {
+TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCountAndSet) {
     Bytes rnd(400);
-    for (const Kernel &k : kernels())
-        for (std::size_t n : kCounts)
-            for (bool decrypt : {false, true}) {
-                const Key key = key_of(rnd(32));
-                const Buf in = rnd(8 * n);
-                const Buf want = reference(in, key, decrypt);
-                // Guard bytes after the output catch writes past n blocks.
-                Buf out(8 * n + 16, 0xa5);
-                (decrypt ? k.decrypt : k.encrypt)(in.data(), out.data(), n,
-                                                  key);
-                EXPECT_EQ(Buf(out.begin(), out.begin() + 8 * n), want)
-                    << k.name << " n=" << n
-                    << (decrypt ? " decrypt" : " encrypt");
-                EXPECT_EQ(Buf(out.begin() + 8 * n, out.end()), Buf(16, 0xa5))
-                    << k.name << " wrote past the end, n=" << n;
-                Buf inplace = in;
-                (decrypt ? k.decrypt : k.encrypt)(inplace.data(),
-                                                  inplace.data(), n, key);
-                EXPECT_EQ(inplace, want) << k.name << " in place, n=" << n;
-            }
+    for (const velmoran::Sbox &s : velmoran::kSboxSets)
+        for (const Kernel &k : kernels())
+            for (std::size_t n : kCounts)
+                for (bool decrypt : {false, true}) {
+                    const Key key = key_of(rnd(32));
+                    const Buf in = rnd(8 * n);
+                    const Buf want = reference(in, key, decrypt, s);
+                    // Guard bytes after the output catch writes past n blocks.
+                    Buf out(8 * n + 16, 0xa5);
+                    (decrypt ? k.decrypt : k.encrypt)(s, in.data(), out.data(),
+                                                      n, key);
+                    EXPECT_EQ(Buf(out.begin(), out.begin() + 8 * n), want)
+                        << k.name << " n=" << n
+                        << (decrypt ? " decrypt" : " encrypt");
+                    EXPECT_EQ(Buf(out.begin() + 8 * n, out.end()),
+                              Buf(16, 0xa5))
+                        << k.name << " wrote past the end, n=" << n;
+                    Buf inplace = in;
+                    (decrypt ? k.decrypt : k.encrypt)(s, inplace.data(),
+                                                      inplace.data(), n, key);
+                    EXPECT_EQ(inplace, want) << k.name << " in place, n=" << n;
+                }
 }
 
 TEST(Kernels, BlocksMatchAtRandomCountsAndUnalignedBuffers) {
@@ -116,11 +115,11 @@ TEST(Kernels, BlocksMatchAtRandomCountsAndUnalignedBuffers) {
             Buf in = rnd(8 * n + shift);
             const Buf body(in.begin() + shift, in.end());
             Buf out(8 * n + 3);
-            k.encrypt(in.data() + shift, out.data() + 3, n, key);
+            k.encrypt(builtin, in.data() + shift, out.data() + 3, n, key);
             EXPECT_EQ(Buf(out.begin() + 3, out.end()),
                       reference(body, key, false))
                 << k.name << " n=" << n;
-            k.decrypt(in.data() + shift, out.data() + 3, n, key);
+            k.decrypt(builtin, in.data() + shift, out.data() + 3, n, key);
             EXPECT_EQ(Buf(out.begin() + 3, out.end()),
                       reference(body, key, true))
                 << k.name << " n=" << n;
@@ -139,14 +138,15 @@ TEST(Kernels, BlocksSplitOverCallsMatchOneCall) {
             for (bool decrypt : {false, true}) {
                 const BlocksFn fn = decrypt ? k.decrypt : k.encrypt;
                 Buf whole(8 * n), pieces(8 * n);
-                fn(in.data(), whole.data(), n, key);
+                fn(builtin, in.data(), whole.data(), n, key);
                 Buf inplace = in;
                 for (std::size_t at = 0; at < n;) {
                     const std::size_t len =
                         std::min<std::size_t>(n - at, 1 + rnd.below(140));
-                    fn(in.data() + 8 * at, pieces.data() + 8 * at, len, key);
-                    fn(inplace.data() + 8 * at, inplace.data() + 8 * at, len,
+                    fn(builtin, in.data() + 8 * at, pieces.data() + 8 * at, len,
                        key);
+                    fn(builtin, inplace.data() + 8 * at,
+                       inplace.data() + 8 * at, len, key);
                     at += len;
                 }
                 EXPECT_EQ(pieces, whole) << k.name << " n=" << n;
@@ -172,7 +172,8 @@ TEST(Kernels, KeyAdditionCarriesThroughEveryByte) {
     for (const Kernel &k : kernels())
         for (bool decrypt : {false, true}) {
             Buf out(in.size());
-            (decrypt ? k.decrypt : k.encrypt)(in.data(), out.data(), 64, key);
+            (decrypt ? k.decrypt : k.encrypt)(builtin, in.data(), out.data(),
+                                              64, key);
             EXPECT_EQ(out, reference(in, key, decrypt)) << k.name;
         }
 }

@@ -1,0 +1,196 @@
+// The standard interface on a random set, key, vector, data and split
+// points: ECB and CBC on whole blocks, CFB (with key meshing where
+// libgcrypt meshes with the set) and the IMIT against libgcrypt; the
+// counter mode against a counter built on libgcrypt's ECB, and with key
+// meshing split calls against one call. Every decryption undoes its
+// encryption. Buffers are exactly as large as the library may touch.
+#include <gcrypt.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fuzz_check.hpp"
+#include "fuzz_input.hpp"
+#include "velmoran.h"
+
+namespace {
+
+using Buf = std::vector<uint8_t>;
+using velmoran_fuzz::FuzzInput;
+
+struct Set {
+    const char *oid;
+    bool gcrypt_meshes;
+};
+
+constexpr Set kSets[] = {
+    {"1.2.643.2.2.30.0", false}, {"1.2.643.2.2.30.1", false},
+    {"1.2.643.2.2.31.0", false}, {"1.2.643.2.2.31.1", true},
+    {"1.2.643.2.2.31.2", true},  {"1.2.643.2.2.31.3", true},
+    {"1.2.643.2.2.31.4", true},  {"1.2.643.7.1.2.5.1.1", true},
+};
+
+Buf gcry_run(int algo, int mode, const char *oid, const Buf &key, const Buf &iv,
+             const Buf &in, bool decrypt) {
+    gcry_cipher_hd_t h;
+    FUZZ_CHECK(gcry_cipher_open(&h, algo, mode, 0) == 0);
+    FUZZ_CHECK(
+        gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0) == 0);
+    FUZZ_CHECK(gcry_cipher_setkey(h, key.data(), key.size()) == 0);
+    if (mode != GCRY_CIPHER_MODE_ECB)
+        FUZZ_CHECK(gcry_cipher_setiv(h, iv.data(), iv.size()) == 0);
+    Buf out(in.size());
+    const gcry_error_t err =
+        decrypt ? gcry_cipher_decrypt(h, out.data(), out.size(), in.data(),
+                                      in.size())
+                : gcry_cipher_encrypt(h, out.data(), out.size(), in.data(),
+                                      in.size());
+    FUZZ_CHECK(err == 0);
+    gcry_cipher_close(h);
+    return out;
+}
+
+Buf gcry_imit(const char *oid, const Buf &key, const Buf &iv, const Buf &data) {
+    gcry_mac_hd_t h;
+    FUZZ_CHECK(gcry_mac_open(&h, GCRY_MAC_GOST28147_IMIT, 0, nullptr) == 0);
+    FUZZ_CHECK(gcry_mac_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0) ==
+               0);
+    FUZZ_CHECK(gcry_mac_setkey(h, key.data(), key.size()) == 0);
+    FUZZ_CHECK(gcry_mac_setiv(h, iv.data(), iv.size()) == 0);
+    FUZZ_CHECK(gcry_mac_write(h, data.data(), data.size()) == 0);
+    Buf mac(8);
+    size_t n = mac.size();
+    FUZZ_CHECK(gcry_mac_read(h, mac.data(), &n) == 0 && n == 8);
+    gcry_mac_close(h);
+    return mac;
+}
+
+using Mode = int(velmoran_cipher *, const void *, void *, size_t);
+
+// One call per piece between ascending split points (ends included), each
+// piece in a buffer of its own size, in place when `in_place`.
+Buf run(Mode *f, const velmoran_sbox *s, const Buf &key, const Buf &iv,
+        unsigned flags, const Buf &in, const std::vector<std::size_t> &points,
+        bool in_place) {
+    velmoran_cipher c;
+    FUZZ_CHECK(velmoran_cipher_init(&c, s, key.data(), iv.data(), flags) == 0);
+    Buf out(in.size());
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const std::size_t from = points[i], n = points[i + 1] - from;
+        Buf piece(in.begin() + static_cast<std::ptrdiff_t>(from),
+                  in.begin() + static_cast<std::ptrdiff_t>(from + n));
+        Buf result(n);
+        FUZZ_CHECK(f(&c, piece.data(), in_place ? piece.data() : result.data(),
+                     n) == 0);
+        const Buf &got = in_place ? piece : result;
+        std::copy(got.begin(), got.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    return out;
+}
+
+// The counter mode built on libgcrypt's ECB.
+Buf counter_model(const char *oid, const Buf &key, const Buf &iv,
+                  const Buf &in) {
+    Buf ctr = gcry_run(GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, oid, key,
+                       {}, iv, false);
+    Buf counters;
+    for (std::size_t at = 0; at < in.size(); at += 8) {
+        uint32_t w[2];
+        std::memcpy(w, ctr.data(), 8);
+        w[0] += 0x01010101u;
+        // Modulo 2^32 - 1 with an end-around carry: 0xffffffff stays.
+        const uint64_t sum = uint64_t(w[1]) + 0x01010104u;
+        w[1] = static_cast<uint32_t>(sum + (sum >> 32));
+        std::memcpy(ctr.data(), w, 8);
+        counters.insert(counters.end(), ctr.begin(), ctr.end());
+    }
+    const Buf gamma = gcry_run(GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, oid,
+                               key, {}, counters, false);
+    Buf out(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        out[i] = static_cast<uint8_t>(in[i] ^ gamma[i]);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    FUZZ_CHECK(gcry_check_version(nullptr) != nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
+    FuzzInput input(bytes, size);
+    const Set &set = kSets[input.byte() % 8];
+    const bool mesh = input.byte() & 1, in_place = input.byte() & 1;
+    const Buf key = input.bytes(32), iv = input.bytes(8);
+    std::vector<uint32_t> splits(input.byte() % 6);
+    for (auto &v : splits)
+        v = input.below(65536);
+    const Buf data = input.rest();
+    const velmoran_sbox *s = velmoran_sbox_find(set.oid);
+    FUZZ_CHECK(s != nullptr);
+    const unsigned flags = mesh ? VELMORAN_KEY_MESHING : 0;
+
+    auto points_in = [&splits](std::size_t n, std::size_t unit) {
+        std::vector<std::size_t> p{0, n};
+        for (uint32_t v : splits)
+            p.push_back(v % (n / unit + 1) * unit);
+        std::sort(p.begin(), p.end());
+        return p;
+    };
+    const Buf whole(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(
+                                                     data.size() / 8 * 8));
+    const auto block_points = points_in(whole.size(), 8);
+    const auto points = points_in(data.size(), 1);
+    const std::vector<std::size_t> one_call{0, data.size()};
+
+    const int g = GCRY_CIPHER_GOST28147;
+    const Buf ecb = run(velmoran_ecb_encrypt, s, key, iv, flags, whole,
+                        block_points, in_place);
+    FUZZ_CHECK(ecb == gcry_run(g, GCRY_CIPHER_MODE_ECB, set.oid, key, iv, whole,
+                               false));
+    FUZZ_CHECK(run(velmoran_ecb_decrypt, s, key, iv, flags, ecb, block_points,
+                   in_place) == whole);
+    const Buf cbc = run(velmoran_cbc_encrypt, s, key, iv, flags, whole,
+                        block_points, in_place);
+    FUZZ_CHECK(cbc == gcry_run(g, GCRY_CIPHER_MODE_CBC, set.oid, key, iv, whole,
+                               false));
+    FUZZ_CHECK(run(velmoran_cbc_decrypt, s, key, iv, flags, cbc, block_points,
+                   in_place) == whole);
+
+    const Buf cfb =
+        run(velmoran_cfb_encrypt, s, key, iv, flags, data, points, in_place);
+    if (!mesh || set.gcrypt_meshes)
+        FUZZ_CHECK(cfb == gcry_run(mesh ? GCRY_CIPHER_GOST28147_MESH : g,
+                                   GCRY_CIPHER_MODE_CFB, set.oid, key, iv, data,
+                                   false));
+    else
+        FUZZ_CHECK(cfb == run(velmoran_cfb_encrypt, s, key, iv, flags, data,
+                              one_call, false));
+    FUZZ_CHECK(run(velmoran_cfb_decrypt, s, key, iv, flags, cfb, points,
+                   in_place) == data);
+
+    const Buf cnt =
+        run(velmoran_cnt_crypt, s, key, iv, flags, data, points, in_place);
+    if (mesh)
+        FUZZ_CHECK(cnt == run(velmoran_cnt_crypt, s, key, iv, flags, data,
+                              one_call, false));
+    else
+        FUZZ_CHECK(cnt == counter_model(set.oid, key, iv, data));
+    FUZZ_CHECK(run(velmoran_cnt_crypt, s, key, iv, flags, cnt, points,
+                   in_place) == data);
+
+    velmoran_imit m;
+    FUZZ_CHECK(velmoran_imit_init(&m, s, key.data(), iv.data(), 0) == 0);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        velmoran_imit_update(&m, data.data() + points[i],
+                             points[i + 1] - points[i]);
+    Buf mac(8);
+    FUZZ_CHECK(velmoran_imit_final(&m, mac.data(), mac.size()) == 0);
+    FUZZ_CHECK(mac == gcry_imit(set.oid, key, iv, data));
+    return 0;
+}
