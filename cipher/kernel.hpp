@@ -24,8 +24,8 @@ void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 
 // As encrypt_blocks and decrypt_blocks for a few blocks, always without
-// tables: the AVX2 kernel where the CPU has it, else the table-free
-// single-block rounds.
+// tables: the AVX-512 or AVX2 kernel where the CPU has one, else the
+// table-free single-block rounds.
 void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
                              unsigned char *out, std::size_t n, const Key &key,
                              bool decrypt);

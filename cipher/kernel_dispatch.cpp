@@ -64,6 +64,9 @@ void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
                              unsigned char *out, std::size_t n, const Key &key,
                              bool decrypt) {
 #if VELMORAN_SIMD
+    if (avx512::supported())
+        return decrypt ? avx512::decrypt_blocks(s, in, out, n, key)
+                       : avx512::encrypt_blocks(s, in, out, n, key);
     if (avx2::supported())
         return decrypt ? avx2::decrypt_blocks(s, in, out, n, key)
                        : avx2::encrypt_blocks(s, in, out, n, key);

@@ -25,7 +25,7 @@ inline void mesh_key(const Sbox &s, Key &key, unsigned char *block) {
     key = load_key(k);
     wipe_bytes(k, sizeof k);
     if (block)
-        crypt_block(s, block, block, key, false);
+        crypt_blocks_table_free(s, block, block, 1, key, false);
 }
 
 } // namespace velmoran
