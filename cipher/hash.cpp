@@ -1,6 +1,7 @@
 // GOST R 34.11-94 over a caller-owned 132-byte context, read and written
 // byte by byte in its little-endian layout (no alignment needed).
 #include "gost_core.hpp"
+#include "hash_sums.hpp"
 #include "kernel.hpp"
 #include "velmoran.h"
 
@@ -56,13 +57,9 @@ uint32_t pending_count(const unsigned char *ctx) {
 }
 
 // The checksum and the bit count take in a block of `bits` message bits.
+// The bit count carries into its second word only, as it always has.
 void count_block(State &s, const unsigned char *block, uint32_t bits) {
-    uint32_t carry = 0;
-    for (int k = 0; k < 8; ++k) {
-        const uint64_t sum = uint64_t(s.checksum[k]) + load32(block + 4 * k) + carry;
-        s.checksum[k] = static_cast<uint32_t>(sum);
-        carry = static_cast<uint32_t>(sum >> 32);
-    }
+    add_to_checksum(s.checksum, block);
     s.bitcount[0] += bits;
     if (s.bitcount[0] < bits)
         s.bitcount[1] += 1;
@@ -72,7 +69,7 @@ void count_block(State &s, const unsigned char *block, uint32_t bits) {
 void absorb(State &s, const unsigned char *blocks, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         count_block(s, blocks + 32 * i, 256);
-    hash_blocks(s.chain, blocks, n);
+    hash_blocks(builtin_sbox(), s.chain, blocks, n);
 }
 
 } // namespace
@@ -117,13 +114,9 @@ extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
         for (uint32_t i = have; i < 32; ++i)
             pending[i] = 0;
         count_block(s, pending, 8 * have);
-        hash_blocks(s.chain, pending, 1);
+        hash_blocks(builtin_sbox(), s.chain, pending, 1);
     }
-    // The length and then the checksum, as two more blocks.
-    unsigned char tail[64];
-    store_words(tail, s.bitcount);
-    store_words(tail + 32, s.checksum);
-    hash_blocks(s.chain, tail, 2);
+    hash_length_and_checksum(builtin_sbox(), s.chain, s.bitcount, s.checksum);
     store_state(ctx, s);
     if (digest != nullptr)
         store_words(static_cast<unsigned char *>(digest), s.chain);

@@ -96,7 +96,7 @@ void hash_update_multi(GOST_hashcontext *const *ctx,
                 pending[l.have++] = *l.src++;
             if (l.have == 32) {
                 count_blocks(l, pending, 1);
-                hash_blocks(l.chain, pending, 1);
+                hash_blocks(builtin_sbox(), l.chain, pending, 1);
                 l.have = 0;
             }
         }
@@ -121,7 +121,8 @@ void hash_update_multi(GOST_hashcontext *const *ctx,
         // what is left into pending (empty whenever bytes are left).
         const std::size_t whole = l.left / 32;
         count_blocks(l, l.src, whole);
-        hash_blocks(l.chain, l.src + 32 * common, whole - common);
+        hash_blocks(builtin_sbox(), l.chain, l.src + 32 * common,
+                    whole - common);
         l.src += 32 * whole;
         l.left -= 32 * whole;
         unsigned char *pending = l.ctx + kPending;

@@ -30,10 +30,11 @@ void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
                              unsigned char *out, std::size_t n, const Key &key,
                              bool decrypt);
 
-// The hash step over n message blocks of 32 bytes (words in the library's
-// byte order), in turn: h, the chaining value as words, is replaced by the
-// step of (h, block) for each block.
-void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
+// The hash step under the S-box set s over n message blocks of 32 bytes
+// (words in the library's byte order), in turn: h, the chaining value as
+// words, is replaced by the step of (h, block) for each block.
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
 
 // Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
 // "portable".
@@ -55,25 +56,29 @@ void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
-// The hash step's four encryptions: lane j of (a, b) under keys[j]; on
-// return lane j's output block is (b[j], a[j]), as for encrypt_words.
-void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]);
+// The hash step's four encryptions under the set s: lane j of (a, b) under
+// keys[j]; on return lane j's output block is (b[j], a[j]), as for
+// encrypt_words.
+void encrypt_four(const Sbox &s, uint32_t (&a)[4], uint32_t (&b)[4],
+                  const Key (&keys)[4]);
 // The scalar hash step, block by block.
-void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
 } // namespace portable
 
 #if VELMORAN_SIMD
 // 32 blocks per pass, byte-sliced, with the stored S-box rows as vpshufb
-// tables; hash_blocks runs the step's four encryptions one per vector lane
-// and keeps the chaining value in registers. Needs AVX2: call only when
-// avx2::supported() is true.
+// tables; hash_blocks runs the step's four encryptions one per vector lane,
+// with the rows of the set it is given, and keeps the chaining value in
+// registers. Needs AVX2: call only when avx2::supported() is true.
 namespace avx2 {
 bool supported();
 void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
-void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n);
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
 } // namespace avx2
 
 // 128 blocks per pass, one word of 16 blocks per register, the S-box rows of

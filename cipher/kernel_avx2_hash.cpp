@@ -45,13 +45,13 @@ struct NibbleTables {
     V low[4], high[4]; // byte m: S(2m+1) for its low nibble, S(2m+2) << 4
 };
 
-NibbleTables derive_tables() {
+NibbleTables derive_tables(const Sbox &s) {
     NibbleTables t;
     for (int m = 0; m < 4; ++m) {
         // S(n) is stored as row 8-n; entries are below 16, so the 16-bit
         // shift keeps each in its byte.
-        t.low[m] = loadu(sbox_rows[7 - 2 * m]);
-        t.high[m] = _mm_slli_epi16(loadu(sbox_rows[6 - 2 * m]), 4);
+        t.low[m] = loadu(s.rows[7 - 2 * m]);
+        t.high[m] = _mm_slli_epi16(loadu(s.rows[6 - 2 * m]), 4);
     }
     return t;
 }
@@ -312,8 +312,9 @@ inline void spread(V x, V &even, V &odd) {
 
 } // namespace
 
-void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {
-    const NibbleTables t = derive_tables();
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n) {
+    const NibbleTables t = derive_tables(s);
     const auto even_words = [](V lo, V hi) {
         return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi),
                                                _MM_SHUFFLE(2, 0, 2, 0)));

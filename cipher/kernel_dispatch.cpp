@@ -75,12 +75,13 @@ void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
         crypt_block(s, in + 8 * i, out + 8 * i, key, decrypt);
 }
 
-void hash_blocks(uint32_t h[8], const unsigned char *blocks, std::size_t n) {
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n) {
 #if VELMORAN_SIMD
     if (avx2::supported())
-        return avx2::hash_blocks(h, blocks, n);
+        return avx2::hash_blocks(s, h, blocks, n);
 #endif
-    portable::hash_blocks(h, blocks, n);
+    portable::hash_blocks(s, h, blocks, n);
 }
 
 const char *bulk_kernel_name() {

@@ -28,11 +28,8 @@ MultiKernel multi_kernel() {
 void portable::hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
                                  const unsigned char *const *blocks,
                                  std::size_t count, std::size_t n) {
-    // The portable step runs the built-in set, the only one the portable
-    // kernels take so far.
-    (void)s;
     for (std::size_t i = 0; i < count && i < kMultiMessages; ++i)
-        portable::hash_blocks(h[i], blocks[i], n);
+        portable::hash_blocks(s, h[i], blocks[i], n);
 }
 
 void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],

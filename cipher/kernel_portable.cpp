@@ -113,8 +113,9 @@ void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
     crypt_blocks<true>(s, in, out, n, key);
 }
 
-void encrypt_four(uint32_t (&a)[4], uint32_t (&b)[4], const Key (&keys)[4]) {
-    crypt_lanes<4, false>(builtin_sbox(), a, b,
+void encrypt_four(const Sbox &s, uint32_t (&a)[4], uint32_t (&b)[4],
+                  const Key (&keys)[4]) {
+    crypt_lanes<4, false>(s, a, b,
                           [&keys](int j) -> const Key & { return keys[j]; });
 }
 

@@ -62,8 +62,8 @@ constexpr HalfMap kPsi12 = psi_power(12), kPsi1 = psi_power(1),
                   kPsi61 = psi_power(61);
 
 // On eight-word values (word 0 least significant): H is replaced by the
-// step of (H, M).
-void hash_step(uint32_t h[8], const uint32_t m[8]) {
+// step of (H, M) under the set s.
+void hash_step(const Sbox &sbox, uint32_t h[8], const uint32_t m[8]) {
     Parts u = to_parts(h), v = to_parts(m);
     Key keys[4];
     transpose(u ^ v, keys[0]);
@@ -82,7 +82,7 @@ void hash_step(uint32_t h[8], const uint32_t m[8]) {
         a[i] = h[2 * i];
         b[i] = h[2 * i + 1];
     }
-    portable::encrypt_four(a, b, keys);
+    portable::encrypt_four(sbox, a, b, keys);
     uint32_t s[8];
     for (int i = 0; i < 4; ++i) {
         s[2 * i] = b[i];
@@ -106,13 +106,13 @@ void hash_step(uint32_t h[8], const uint32_t m[8]) {
 
 } // namespace
 
-void portable::hash_blocks(uint32_t h[8], const unsigned char *blocks,
-                           std::size_t n) {
+void portable::hash_blocks(const Sbox &s, uint32_t h[8],
+                           const unsigned char *blocks, std::size_t n) {
     for (; n > 0; --n, blocks += 32) {
         uint32_t m[8];
         for (int i = 0; i < 8; ++i)
             m[i] = load32(blocks + 4 * i);
-        hash_step(h, m);
+        hash_step(s, h, m);
     }
 }
 

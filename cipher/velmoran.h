@@ -180,6 +180,59 @@ VELMORAN_API void velmoran_imit_update(velmoran_imit *m, const void *data,
 VELMORAN_API int velmoran_imit_final(velmoran_imit *m, void *mac,
                                      size_t maclen);
 
+/*
+ * GOST R 34.11-94 under a chosen S-box set (the CryptoPro set
+ * "1.2.643.2.2.30.1" is the one in common use). The context belongs to the
+ * caller and its fields are internal: use it only through these functions.
+ * Start with velmoran_hash94_init, add any number of updates of any length,
+ * then velmoran_hash94_final, which writes the 32-byte digest and leaves
+ * the context ready for a new message under the same set.
+ */
+typedef struct velmoran_hash94 {
+    const velmoran_sbox *sbox;
+    uint32_t chain[8];
+    uint32_t checksum[8];
+    uint32_t bitcount[8];
+    unsigned char pending[32];
+    uint32_t pendingcount;
+} velmoran_hash94;
+
+VELMORAN_API void velmoran_hash94_init(velmoran_hash94 *h,
+                                       const velmoran_sbox *s);
+VELMORAN_API void velmoran_hash94_update(velmoran_hash94 *h, const void *data,
+                                         size_t len);
+VELMORAN_API void velmoran_hash94_final(velmoran_hash94 *h, void *digest32);
+
+/*
+ * HMAC (RFC 2104) over GOST R 34.11-94 with its 32-byte block, RFC 4357's
+ * HMAC_GOSTR3411; a key longer than 32 bytes is hashed first. init returns
+ * 0, or -1 for a NULL m or a NULL key with keylen > 0, writing nothing.
+ * final writes the 32-byte MAC and wipes the context: call init again for
+ * the next message.
+ */
+typedef struct velmoran_hmac94 {
+    velmoran_hash94 inner, outer;
+} velmoran_hmac94;
+
+VELMORAN_API int velmoran_hmac94_init(velmoran_hmac94 *m,
+                                      const velmoran_sbox *s, const void *key,
+                                      size_t keylen);
+VELMORAN_API void velmoran_hmac94_update(velmoran_hmac94 *m, const void *data,
+                                         size_t len);
+VELMORAN_API void velmoran_hmac94_final(velmoran_hmac94 *m, void *mac32);
+
+/*
+ * PBKDF2 (RFC 2898, RFC 4357 section 4) with HMAC_GOSTR3411: outlen bytes
+ * derived from the password and the salt in `iterations` rounds. Returns 0,
+ * or -1, writing nothing, for 0 iterations, an outlen of 0 or above
+ * (2^32 - 1) * 32, a NULL out, or a NULL pass or salt with a length above 0.
+ */
+VELMORAN_API int velmoran_pbkdf2_hmac94(const velmoran_sbox *s,
+                                        const void *pass, size_t passlen,
+                                        const void *salt, size_t saltlen,
+                                        uint32_t iterations, void *out,
+                                        size_t outlen);
+
 #ifdef __cplusplus
 }
 #endif

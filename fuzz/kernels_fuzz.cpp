@@ -8,7 +8,8 @@
 // S-box set gives what libgcrypt gives under it.
 // The portable hash step's four encryptions, each block under its own key,
 // give what four single encryptions give, and the AVX2 and dispatched hash
-// kernels give what the portable step gives block by block.
+// kernels give what the portable step gives block by block, under every
+// S-box set.
 #include <gcrypt.h>
 
 #include <algorithm>
@@ -28,7 +29,8 @@ using Buf = std::vector<uint8_t>;
 using Kernel = void(const velmoran::Sbox &, const unsigned char *,
                     unsigned char *, std::size_t, const velmoran::Key &);
 
-using HashKernel = void(uint32_t *, const unsigned char *, std::size_t);
+using HashKernel = void(const velmoran::Sbox &, uint32_t *,
+                        const unsigned char *, std::size_t);
 
 struct HashKernelName {
     const char *name;
@@ -89,13 +91,16 @@ void check_four(velmoran_fuzz::FuzzInput &input) {
     std::copy(want_b, want_b + 4, b);
     for (int j = 0; j < 4; ++j)
         velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
-    velmoran::portable::encrypt_four(a, b, keys);
+    velmoran::portable::encrypt_four(velmoran::builtin_sbox(), a, b, keys);
     FUZZ_CHECK(std::equal(a, a + 4, want_a) && std::equal(b, b + 4, want_b));
 }
 
-// Up to four message blocks chained from an arbitrary value.
+// Up to four message blocks chained from an arbitrary value, under the set
+// that the value's first byte picks.
 void check_hash(velmoran_fuzz::FuzzInput &input) {
     const Buf chain = input.bytes(32);
+    const velmoran::Sbox &set =
+        velmoran::kSboxSets[chain[0] % velmoran::kSboxSetCount];
     const std::size_t n = input.below(5);
     const Buf blocks = input.bytes(32 * n);
     uint32_t want[8];
@@ -104,11 +109,11 @@ void check_hash(velmoran_fuzz::FuzzInput &input) {
     uint32_t start[8];
     std::copy(want, want + 8, start);
     for (std::size_t b = 0; b < n; ++b)
-        velmoran::portable::hash_blocks(want, blocks.data() + 32 * b, 1);
+        velmoran::portable::hash_blocks(set, want, blocks.data() + 32 * b, 1);
     for (const HashKernelName &k : all_hash_kernels()) {
         uint32_t h[8];
         std::copy(start, start + 8, h);
-        k.hash(h, blocks.data(), n);
+        k.hash(set, h, blocks.data(), n);
         FUZZ_CHECK(std::equal(h, h + 8, want));
     }
 }

@@ -6,14 +6,18 @@ set -eu
 lib=$1
 fail=0
 
-expected="GOST_blockdecrypt GOST_blockencrypt GOST_cbcdecrypt GOST_cbcencrypt
+legacy="GOST_blockdecrypt GOST_blockencrypt GOST_cbcdecrypt GOST_cbcencrypt
 GOST_cfbdecrypt GOST_cfbencrypt GOST_hashfinal GOST_hashupdate GOST_mac
-GOST_ofbdecrypt GOST_ofbencrypt velmoran_cbc_decrypt velmoran_cbc_encrypt
-velmoran_cfb_decrypt velmoran_cfb_encrypt velmoran_cipher_clear
-velmoran_cipher_init velmoran_cnt_crypt velmoran_ecb_decrypt
-velmoran_ecb_encrypt velmoran_imit_final velmoran_imit_init
-velmoran_imit_update velmoran_sbox_find"
-actual=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort)
+GOST_ofbdecrypt GOST_ofbencrypt"
+standard="velmoran_cbc_decrypt velmoran_cbc_encrypt velmoran_cfb_decrypt
+velmoran_cfb_encrypt velmoran_cipher_clear velmoran_cipher_init
+velmoran_cnt_crypt velmoran_ecb_decrypt velmoran_ecb_encrypt
+velmoran_hash94_final velmoran_hash94_init velmoran_hash94_update
+velmoran_hmac94_final velmoran_hmac94_init velmoran_hmac94_update
+velmoran_imit_final velmoran_imit_init velmoran_imit_update
+velmoran_pbkdf2_hmac94 velmoran_sbox_find"
+expected=$(printf '%s\n' $legacy $standard | LC_ALL=C sort)
+actual=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | LC_ALL=C sort)
 if [ "$(echo $actual)" != "$(echo $expected)" ]; then
     echo "exports differ: $(echo $actual)"
     fail=1

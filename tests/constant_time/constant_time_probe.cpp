@@ -31,6 +31,7 @@
 // values, so the probe runs the real computation and not a shortcut.
 #include <valgrind/memcheck.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,9 +48,10 @@ namespace {
 
 using Kernel = void(const velmoran::Sbox &, const unsigned char *,
                     unsigned char *, std::size_t, const velmoran::Key &);
-using FourKernel = void(uint32_t (&)[4], uint32_t (&)[4],
-                        const velmoran::Key (&)[4]);
-using HashKernel = void(uint32_t *, const unsigned char *, std::size_t);
+using FourKernel = void(const velmoran::Sbox &, uint32_t (&)[4],
+                        uint32_t (&)[4], const velmoran::Key (&)[4]);
+using HashKernel = void(const velmoran::Sbox &, uint32_t *,
+                        const unsigned char *, std::size_t);
 
 template <typename T> void secret(T *p, std::size_t n) {
     VALGRIND_MAKE_MEM_UNDEFINED(p, n * sizeof(T));
@@ -109,24 +111,27 @@ bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
 }
 
 #if VELMORAN_SIMD
-// The hash step over a run of blocks, from a secret chaining value.
+// The hash step over a run of blocks, from a secret chaining value, under
+// every S-box set.
 bool probe_hash_blocks(HashKernel *hash_blocks) {
     std::mt19937 gen(3411);
-    std::vector<unsigned char> blocks = random_bytes(gen, 32 * 3);
-    uint32_t h[8], want[8];
-    for (int i = 0; i < 8; ++i)
-        h[i] = want[i] = static_cast<uint32_t>(gen());
-    velmoran::portable::hash_blocks(want, blocks.data(), 3);
-    secret(h, 8);
-    secret(blocks.data(), blocks.size());
-    hash_blocks(h, blocks.data(), 3);
-    public_result(h, 8);
-    for (int i = 0; i < 8; ++i)
-        if (h[i] != want[i]) {
+    bool ok = true;
+    for (const velmoran::Sbox &set : velmoran::kSboxSets) {
+        std::vector<unsigned char> blocks = random_bytes(gen, 32 * 3);
+        uint32_t h[8], want[8];
+        for (int i = 0; i < 8; ++i)
+            h[i] = want[i] = static_cast<uint32_t>(gen());
+        velmoran::portable::hash_blocks(set, want, blocks.data(), 3);
+        secret(h, 8);
+        secret(blocks.data(), blocks.size());
+        hash_blocks(set, h, blocks.data(), 3);
+        public_result(h, 8);
+        if (!std::equal(h, h + 8, want)) {
             std::fprintf(stderr, "hash blocks: wrong chaining value\n");
-            return false;
+            ok = false;
         }
-    return true;
+    }
+    return ok;
 }
 #endif
 
@@ -144,7 +149,8 @@ bool probe_multi(velmoran::MultiHashKernel kernel) {
         for (int k = 0; k < 8; ++k)
             h[i][k] = want[i][k] = static_cast<uint32_t>(gen());
         ptr[i] = data.data() + 32 * blocks * i;
-        velmoran::portable::hash_blocks(want[i], ptr[i], blocks);
+        velmoran::portable::hash_blocks(velmoran::builtin_sbox(), want[i],
+                                        ptr[i], blocks);
     }
     secret(&h[0][0], 8 * n);
     secret(data.data(), data.size());
@@ -207,7 +213,7 @@ bool probe_four(FourKernel *encrypt_four) {
     secret(keys, 4);
     secret(a, 4);
     secret(b, 4);
-    encrypt_four(a, b, keys);
+    encrypt_four(velmoran::builtin_sbox(), a, b, keys);
     public_result(a, 4);
     public_result(b, 4);
     for (int j = 0; j < 4; ++j)

@@ -25,7 +25,8 @@ using velmoran_test::Bytes;
 using BlocksFn = void (*)(const velmoran::Sbox &, const unsigned char *,
                           unsigned char *, std::size_t, const Key &);
 
-using HashFn = void (*)(uint32_t *, const unsigned char *, std::size_t);
+using HashFn = void (*)(const velmoran::Sbox &, uint32_t *,
+                        const unsigned char *, std::size_t);
 
 struct Kernel {
     const char *name;
@@ -191,7 +192,7 @@ TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
             b[j] = want_b[j] = velmoran::load32(block.data() + 4);
             velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
         }
-        velmoran::portable::encrypt_four(a, b, keys);
+        velmoran::portable::encrypt_four(velmoran::builtin_sbox(), a, b, keys);
         for (int j = 0; j < 4; ++j) {
             EXPECT_EQ(a[j], want_a[j]) << "lane " << j;
             EXPECT_EQ(b[j], want_b[j]) << "lane " << j;
@@ -201,14 +202,16 @@ TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
 
 // Runs of blocks from unaligned buffers, chained through one value, equal
 // the portable step taken one block at a time (itself held to the known
-// digests); chains and messages of all ones and all zeros drive every carry
-// of the key additions.
+// digests), under every S-box set; chains and messages of all ones and all
+// zeros drive every carry of the key additions.
 TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
     Bytes rnd(404);
     for (const Kernel &k : kernels()) {
         if (k.hash == nullptr || k.hash == velmoran::portable::hash_blocks)
             continue;
         for (int trial = 0; trial < 40; ++trial) {
+            const velmoran::Sbox &set =
+                velmoran::kSboxSets[trial % velmoran::kSboxSetCount];
             const std::size_t n = trial < 4 ? trial : rnd.below(12);
             const std::size_t shift = rnd.below(32);
             Buf data = rnd(32 * n + shift);
@@ -222,9 +225,11 @@ TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
                 h[i] = want[i] = velmoran::load32(chain.data() + 4 * i);
             for (std::size_t b = 0; b < n; ++b)
                 velmoran::portable::hash_blocks(
-                    want, data.data() + shift + 32 * b, 1);
-            k.hash(h, data.data() + shift, n);
-            EXPECT_TRUE(std::equal(h, h + 8, want)) << k.name << " n=" << n;
+                    set, want, data.data() + shift + 32 * b, 1);
+            k.hash(set, h, data.data() + shift, n);
+            EXPECT_TRUE(std::equal(h, h + 8, want))
+                << k.name << " n=" << n << " set "
+                << trial % velmoran::kSboxSetCount;
         }
     }
 }

@@ -1,11 +1,9 @@
 // A whole digest under the CryptoPro set, run on each multi-buffer kernel
-// that takes the set and finished on the kernel itself, matches libgcrypt's
-// GOSTR3411_CP.
+// and finished on the kernel itself, matches libgcrypt's GOSTR3411_CP.
 #include <gtest/gtest.h>
 
 #include <gcrypt.h>
 
-#include <cstring>
 #include <vector>
 
 #include "multi_hash_kernels.hpp"
@@ -28,10 +26,7 @@ TEST(MultiHash, CryptoProSetMatchesLibgcrypt) {
     ASSERT_STREQ(velmoran::kSboxSetRows[1].name,
                  "id-GostR3411-94-CryptoProParamSet");
     for (const MultiKernel &k : multi_kernels()) {
-        // The portable step runs only the built-in set.
-        if (!k.present || std::strcmp(k.name, "portable") == 0 ||
-            (std::strcmp(k.name, "dispatch") == 0 &&
-             std::strcmp(velmoran::multi_hash_kernel_name(), "portable") == 0))
+        if (!k.present)
             continue;
         for (std::size_t len : {0u, 1u, 32u, 100u, 1000u}) {
             const Buf msg = rnd(len);

@@ -45,7 +45,8 @@ void check_unequal_lengths(const MultiKernel &k, std::size_t messages,
             m.h[i] = m.want[i] = velmoran::load32(chain.data() + 4 * i);
         // Block by block: the portable step alone.
         for (std::size_t b = 0; b < blocks; ++b)
-            velmoran::portable::hash_blocks(m.want, m.data.data() + 32 * b, 1);
+            velmoran::portable::hash_blocks(velmoran::builtin_sbox(), m.want,
+                                            m.data.data() + 32 * b, 1);
     }
     const auto remaining = [](const Message &m) {
         return m.data.size() / 32 - m.done;
@@ -108,7 +109,8 @@ TEST(MultiHash, KernelsMatchOnAllOnesAndAllZeros) {
             k.fn(velmoran::builtin_sbox(), h, blocks, kMultiMessages, 3);
             for (std::size_t i = 0; i < kMultiMessages; ++i) {
                 std::fill(want, want + 8, i % 2 ? 0xffffffffu : 0u);
-                velmoran::portable::hash_blocks(want, data.data(), 3);
+                velmoran::portable::hash_blocks(velmoran::builtin_sbox(), want,
+                                                data.data(), 3);
                 EXPECT_TRUE(std::equal(want, want + 8, h[i]))
                     << k.name << " lane " << i << " fill " << fill;
             }
@@ -116,26 +118,22 @@ TEST(MultiHash, KernelsMatchOnAllOnesAndAllZeros) {
     }
 }
 
-// Both vector kernels take any set: they agree on all eight.
-TEST(MultiHash, VectorKernelsAgreeOnEverySet) {
-#if VELMORAN_SIMD
-    std::vector<MultiKernel> present;
-    for (const MultiKernel &k : multi_kernels())
-        if (k.present && std::strcmp(k.name, "portable") != 0 &&
-            std::strcmp(k.name, "dispatch") != 0)
-            present.push_back(k);
-    if (present.size() < 2)
-        GTEST_SKIP() << "skipped: this CPU runs fewer than two vector kernels";
+// Every kernel takes any set: each agrees with the portable one, the
+// single-message step, on all eight.
+TEST(MultiHash, KernelsAgreeWithThePortableStepOnEverySet) {
+    const std::vector<MultiKernel> kernels = multi_kernels();
     Bytes rnd(1103);
     for (int set = 0; set < velmoran::kSboxSetCount; ++set) {
         const Buf msg = rnd(200 + 32 * set);
-        EXPECT_EQ(digest_on(present[0], velmoran::kSboxSets[set], msg),
-                  digest_on(present[1], velmoran::kSboxSets[set], msg))
-            << velmoran::kSboxSetRows[set].name;
+        const auto want =
+            digest_on(kernels.front(), velmoran::kSboxSets[set], msg);
+        for (const MultiKernel &k : kernels) {
+            if (k.present) {
+                EXPECT_EQ(digest_on(k, velmoran::kSboxSets[set], msg), want)
+                    << k.name << ", " << velmoran::kSboxSetRows[set].name;
+            }
+        }
     }
-#else
-    GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
-#endif
 }
 
 // hash_update_multi on contexts that start with different pending bytes,
