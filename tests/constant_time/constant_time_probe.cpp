@@ -9,7 +9,10 @@
 //   constant_time_probe avx512    the AVX-512 bulk kernel, when the CPU
 //                                 memcheck emulates reports AVX-512
 //   constant_time_probe hash      GOST_hashupdate and GOST_hashfinal on a
-//                                 secret message, on a CPU with AVX2
+//                                 secret message, and velmoran_hash94,
+//                                 velmoran_hmac94 and PBKDF2 with a secret
+//                                 message, key and password, on a CPU with
+//                                 AVX2
 //   constant_time_probe sliced    the portable kernel's bit-sliced groups
 //                                 of 64 blocks
 //   constant_time_probe standard  the standard interface's block-by-block
@@ -252,6 +255,43 @@ bool probe_hash() {
     return ok;
 }
 
+// The standard interface under the CryptoPro set: the hash of a secret
+// message split over two updates, the HMAC of one under a secret key (the
+// long key hashed first), and PBKDF2 from a secret password.
+bool probe_standard_hash() {
+    std::mt19937 gen(2104);
+    const velmoran_sbox *cp = velmoran_sbox_find("1.2.643.2.2.30.1");
+    bool ok = true;
+    for (std::size_t n : {1u, 33u, 100u}) {
+        std::vector<unsigned char> key = random_bytes(gen, n),
+                                   message = random_bytes(gen, n),
+                                   expected(3 * 32), got(3 * 32);
+        const auto run = [&](unsigned char *out) {
+            velmoran_hash94 h;
+            velmoran_hash94_init(&h, cp);
+            velmoran_hash94_update(&h, message.data(), n / 2);
+            velmoran_hash94_update(&h, message.data() + n / 2, n - n / 2);
+            velmoran_hash94_final(&h, out);
+            velmoran_hmac94 m;
+            velmoran_hmac94_init(&m, cp, key.data(), key.size());
+            velmoran_hmac94_update(&m, message.data(), n);
+            velmoran_hmac94_final(&m, out + 32);
+            velmoran_pbkdf2_hmac94(cp, key.data(), key.size(), message.data(),
+                                   n, 2, out + 64, 32);
+        };
+        run(expected.data());
+        secret(key.data(), key.size());
+        secret(message.data(), message.size());
+        run(got.data());
+        public_result(got.data(), got.size());
+        if (got != expected) {
+            std::fprintf(stderr, "%zu bytes: wrong hash, HMAC or PBKDF2\n", n);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 // The bit-sliced path alone, on whole groups of 64 blocks.
 template <bool Decrypt>
 void sliced(const velmoran::Sbox &s, const unsigned char *in,
@@ -350,7 +390,8 @@ int main(int argc, char **argv) {
     if (std::strcmp(which, "standard") == 0)
         return verdict(probe_standard());
     if (std::strcmp(which, "hash") == 0)
-        return have_avx2() ? verdict(probe_hash()) : 77;
+        return have_avx2() ? verdict(probe_hash() && probe_standard_hash())
+                           : 77;
     if (std::strcmp(which, "avx2") == 0) {
         if (!have_avx2())
             return 77;
