@@ -23,16 +23,48 @@ using Block = std::array<std::byte, 8>;
 using Digest = std::array<std::byte, 32>;
 using Mac = std::array<std::byte, 8>;
 
+namespace detail {
+
+// Zeroes n bytes in a way the compiler keeps.
+inline void wipe(void *object, std::size_t n) noexcept {
+    volatile unsigned char *p = static_cast<unsigned char *>(object);
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = 0;
+}
+
+} // namespace detail
+
 // A 256-bit key. Its bytes are wiped when it goes out of scope.
 struct Key {
     std::array<std::byte, 32> bytes{};
 
-    ~Key() {
-        volatile std::byte *p = bytes.data();
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            p[i] = std::byte{0};
-    }
+    ~Key() { detail::wipe(bytes.data(), bytes.size()); }
 };
+
+// The standard S-box sets (RFC 4357, RFC 7836).
+enum class SboxSet {
+    Gost3411Test,      // id-GostR3411-94-TestParamSet, the built-in set
+    Gost3411CryptoPro, // id-GostR3411-94-CryptoProParamSet
+    Gost28147Test,     // id-Gost28147-89-TestParamSet
+    CryptoProA,        // id-Gost28147-89-CryptoPro-A-ParamSet
+    CryptoProB,        // id-Gost28147-89-CryptoPro-B-ParamSet
+    CryptoProC,        // id-Gost28147-89-CryptoPro-C-ParamSet
+    CryptoProD,        // id-Gost28147-89-CryptoPro-D-ParamSet
+    Tc26Z,             // id-tc26-gost-28147-param-Z
+};
+
+// The set's OID.
+constexpr const char *oid(SboxSet set) noexcept {
+    constexpr const char *oids[] = {"1.2.643.2.2.30.0", "1.2.643.2.2.30.1",
+                                    "1.2.643.2.2.31.0", "1.2.643.2.2.31.1",
+                                    "1.2.643.2.2.31.2", "1.2.643.2.2.31.3",
+                                    "1.2.643.2.2.31.4", "1.2.643.7.1.2.5.1.1"};
+    return oids[static_cast<int>(set)];
+}
+
+inline const velmoran_sbox *sbox(SboxSet set) noexcept {
+    return velmoran_sbox_find(oid(set));
+}
 
 // CBC state: the feedback register, the initialisation vector at the start
 // and the last ciphertext block after each call.
@@ -163,21 +195,18 @@ inline std::optional<Mac> mac(std::span<const std::byte> in,
     return out;
 }
 
-// GOST R 34.11-94, incrementally. final() returns the digest and starts the
-// object afresh, ready for the next message.
+// GOST R 34.11-94 under an S-box set (the built-in test set unless told
+// otherwise), incrementally. final() returns the digest and starts the
+// object afresh, ready for the next message under the same set.
 class Hash94 {
   public:
+    explicit Hash94(SboxSet set = SboxSet::Gost3411Test) noexcept {
+        velmoran_hash94_init(&context_, sbox(set));
+    }
+    ~Hash94() { detail::wipe(&context_, sizeof context_); }
+
     Hash94 &update(std::span<const std::byte> data) noexcept {
-        // The C function takes at most 2^31 - 1 bytes a call; any split
-        // gives the same digest.
-        while (!data.empty()) {
-            const std::size_t n = data.size() < detail::max_signed_len
-                                      ? data.size()
-                                      : detail::max_signed_len;
-            GOST_hashupdate(data.data(), static_cast<std::int32_t>(n),
-                            &context_);
-            data = data.subspan(n);
-        }
+        velmoran_hash94_update(&context_, data.data(), data.size());
         return *this;
     }
 
@@ -187,49 +216,78 @@ class Hash94 {
 
     Digest final() noexcept {
         Digest digest;
-        GOST_hashfinal(digest.data(), &context_);
-        context_ = GOST_hashcontext{};
+        velmoran_hash94_final(&context_, digest.data());
         return digest;
     }
 
   private:
-    GOST_hashcontext context_{};
+    velmoran_hash94 context_;
 };
 
-inline Digest hash94(std::span<const std::byte> data) noexcept {
-    return Hash94{}.update(data).final();
+inline Digest hash94(std::span<const std::byte> data,
+                     SboxSet set = SboxSet::Gost3411Test) noexcept {
+    return Hash94(set).update(data).final();
 }
 
-inline Digest hash94(std::string_view text) noexcept {
-    return Hash94{}.update(text).final();
+inline Digest hash94(std::string_view text,
+                     SboxSet set = SboxSet::Gost3411Test) noexcept {
+    return Hash94(set).update(text).final();
+}
+
+// HMAC over GOST R 34.11-94 (HMAC_GOSTR3411) under a key of any length.
+// final() returns the 32-byte MAC and starts afresh under the same key. The
+// keyed state is wiped when the object goes out of scope.
+class Hmac94 {
+  public:
+    explicit Hmac94(std::span<const std::byte> key,
+                    SboxSet set = SboxSet::Gost3411Test) noexcept {
+        velmoran_hmac94_init(&keyed_, sbox(set), key.data(), key.size());
+        context_ = keyed_;
+    }
+    explicit Hmac94(std::string_view key,
+                    SboxSet set = SboxSet::Gost3411Test) noexcept
+        : Hmac94(std::as_bytes(std::span(key.data(), key.size())), set) {}
+    Hmac94(const Hmac94 &) = default;
+    Hmac94 &operator=(const Hmac94 &) = default;
+    ~Hmac94() {
+        detail::wipe(&keyed_, sizeof keyed_);
+        detail::wipe(&context_, sizeof context_);
+    }
+
+    Hmac94 &update(std::span<const std::byte> data) noexcept {
+        velmoran_hmac94_update(&context_, data.data(), data.size());
+        return *this;
+    }
+
+    Hmac94 &update(std::string_view text) noexcept {
+        return update(std::as_bytes(std::span(text.data(), text.size())));
+    }
+
+    Digest final() noexcept {
+        Digest mac;
+        velmoran_hmac94_final(&context_, mac.data());
+        context_ = keyed_;
+        return mac;
+    }
+
+  private:
+    velmoran_hmac94 keyed_, context_;
+};
+
+// PBKDF2 with HMAC_GOSTR3411: fills out (1 byte up to (2^32 - 1) * 32)
+// from the password and the salt in `iterations` (at least 1) rounds;
+// false, with out untouched, otherwise.
+[[nodiscard]] inline bool
+pbkdf2_hmac94(std::span<const std::byte> password,
+              std::span<const std::byte> salt, std::uint32_t iterations,
+              std::span<std::byte> out,
+              SboxSet set = SboxSet::Gost3411Test) noexcept {
+    return velmoran_pbkdf2_hmac94(sbox(set), password.data(), password.size(),
+                                  salt.data(), salt.size(), iterations,
+                                  out.data(), out.size()) == 0;
 }
 
 // ---- The standard interface -----------------------------------------
-
-// The standard S-box sets (RFC 4357, RFC 7836).
-enum class SboxSet {
-    Gost3411Test,      // id-GostR3411-94-TestParamSet, the built-in set
-    Gost3411CryptoPro, // id-GostR3411-94-CryptoProParamSet
-    Gost28147Test,     // id-Gost28147-89-TestParamSet
-    CryptoProA,        // id-Gost28147-89-CryptoPro-A-ParamSet
-    CryptoProB,        // id-Gost28147-89-CryptoPro-B-ParamSet
-    CryptoProC,        // id-Gost28147-89-CryptoPro-C-ParamSet
-    CryptoProD,        // id-Gost28147-89-CryptoPro-D-ParamSet
-    Tc26Z,             // id-tc26-gost-28147-param-Z
-};
-
-// The set's OID.
-constexpr const char *oid(SboxSet set) noexcept {
-    constexpr const char *oids[] = {"1.2.643.2.2.30.0", "1.2.643.2.2.30.1",
-                                    "1.2.643.2.2.31.0", "1.2.643.2.2.31.1",
-                                    "1.2.643.2.2.31.2", "1.2.643.2.2.31.3",
-                                    "1.2.643.2.2.31.4", "1.2.643.7.1.2.5.1.1"};
-    return oids[static_cast<int>(set)];
-}
-
-inline const velmoran_sbox *sbox(SboxSet set) noexcept {
-    return velmoran_sbox_find(oid(set));
-}
 
 // A GOST 28147-89 context over one set and key: ECB, CBC, CFB and the
 // counter mode, with or without CryptoPro key meshing. Use one mode per

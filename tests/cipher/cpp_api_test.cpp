@@ -239,4 +239,51 @@ TEST(CppApi, CipherAndImitEqualTheCFunctions) {
     EXPECT_EQ(out, std::vector<std::byte>(12, std::byte{0xa5}));
 }
 
+// The set, HMAC and PBKDF2 wrappers give the C functions' bytes; HMAC
+// starts afresh under the same key after final, and PBKDF2 refuses an
+// empty output or no iterations without writing.
+TEST(CppApi, StandardHashWrappersEqualTheCFunctions) {
+    Bytes bytes(14);
+    const auto raw_key = bytes(45), raw = bytes(70), raw_salt = bytes(9);
+    const std::vector<std::byte> key = as_bytes(raw_key), message = as_bytes(raw),
+                                 salt = as_bytes(raw_salt);
+    using velmoran::SboxSet;
+    const velmoran_sbox *cp = velmoran_sbox_find("1.2.643.2.2.30.1");
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(velmoran::sbox(SboxSet::Gost3411CryptoPro), cp);
+
+    velmoran::Digest c_digest, c_mac;
+    velmoran_hash94 h;
+    velmoran_hash94_init(&h, cp);
+    velmoran_hash94_update(&h, raw.data(), raw.size());
+    velmoran_hash94_final(&h, c_digest.data());
+    EXPECT_EQ(velmoran::hash94(message, SboxSet::Gost3411CryptoPro),
+              c_digest);
+    EXPECT_NE(velmoran::hash94(message), c_digest);
+
+    velmoran_hmac94 m;
+    ASSERT_EQ(velmoran_hmac94_init(&m, cp, raw_key.data(), raw_key.size()), 0);
+    velmoran_hmac94_update(&m, raw.data(), raw.size());
+    velmoran_hmac94_final(&m, c_mac.data());
+    velmoran::Hmac94 mac(key, SboxSet::Gost3411CryptoPro);
+    EXPECT_EQ(mac.update(std::span(message).first(20))
+                  .update(std::span(message).subspan(20))
+                  .final(),
+              c_mac);
+    EXPECT_EQ(mac.update(message).final(), c_mac);
+
+    std::array<std::byte, 40> derived, c_derived;
+    ASSERT_EQ(velmoran_pbkdf2_hmac94(cp, raw_key.data(), raw_key.size(),
+                                     raw_salt.data(), raw_salt.size(), 3,
+                                     c_derived.data(), c_derived.size()),
+              0);
+    ASSERT_TRUE(velmoran::pbkdf2_hmac94(key, salt, 3, derived,
+                                        SboxSet::Gost3411CryptoPro));
+    EXPECT_EQ(derived, c_derived);
+    const auto before = derived;
+    EXPECT_FALSE(velmoran::pbkdf2_hmac94(key, salt, 0, derived));
+    EXPECT_FALSE(velmoran::pbkdf2_hmac94(key, salt, 1, {}));
+    EXPECT_EQ(derived, before);
+}
+
 } // namespace
