@@ -14,6 +14,9 @@
 // OFB or counter mode), GOST28147_MESH for CFB with key meshing, its
 // GOST28147_IMIT MAC and GOSTR3411_94 hash; nettle's gosthash94. The
 // standard interface's rows run CryptoPro-A, as do their peers.
+// The CryptoPro-set hash rows run velmoran_hash94 against libgcrypt's
+// GOSTR3411_CP and nettle's gosthash94cp, and velmoran_hmac94 against their
+// HMACs, each side keyed once with the HMAC's state kept for every message.
 //
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
@@ -26,6 +29,7 @@
 #endif
 #ifdef HAVE_NETTLE
 #include <nettle/gosthash94.h>
+#include <nettle/hmac.h>
 #endif
 
 #include <algorithm>
@@ -35,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -276,6 +281,33 @@ Impl ours_imit(Data &d, std::size_t n) {
             [&d] { return head(d.out, 8); }};
 }
 
+const velmoran_sbox *cryptopro() {
+    return velmoran_sbox_find("1.2.643.2.2.30.1");
+}
+
+Impl ours_hash94(Data &d, std::size_t n) {
+    return {[&d, n] {
+                velmoran_hash94 h;
+                velmoran_hash94_init(&h, cryptopro());
+                velmoran_hash94_update(&h, d.in.data(), n);
+                velmoran_hash94_final(&h, d.out.data());
+            },
+            [&d] { return head(d.out, 32); }};
+}
+
+// The key is the shared 32 bytes, set up once; each message starts from a
+// copy of the keyed state.
+Impl ours_hmac94(Data &d, std::size_t n) {
+    auto keyed = std::make_shared<velmoran_hmac94>();
+    velmoran_hmac94_init(keyed.get(), cryptopro(), d.key.data(), d.key.size());
+    return {[&d, n, keyed] {
+                velmoran_hmac94 m = *keyed;
+                velmoran_hmac94_update(&m, d.in.data(), n);
+                velmoran_hmac94_final(&m, d.out.data());
+            },
+            [&d] { return head(d.out, 32); }};
+}
+
 // ---- libgcrypt -------------------------------------------------------
 
 #ifdef HAVE_GCRYPT
@@ -347,17 +379,33 @@ Impl gcrypt_mac(Data &d, Buf &out, std::size_t n,
                   : std::function<Buf()>()};
 }
 
-Impl gcrypt_hash(Data &d, Buf &out, std::size_t n) {
+Impl gcrypt_hash(Data &d, Buf &out, std::size_t n,
+                 int algo = GCRY_MD_GOSTR3411_94) {
     gcry_md_hd_t h = nullptr;
-    if (gcry_md_open(&h, GCRY_MD_GOSTR3411_94, 0)) {
+    if (gcry_md_open(&h, algo, 0)) {
         std::fprintf(stderr, "velmoran-bench: libgcrypt hash setup failed\n");
         std::exit(1);
     }
-    return {[&d, &out, h, n] {
+    return {[&d, &out, h, n, algo] {
                 gcry_md_reset(h);
                 gcry_md_write(h, d.in.data(), n);
-                std::memcpy(out.data(), gcry_md_read(h, GCRY_MD_GOSTR3411_94),
-                            32);
+                std::memcpy(out.data(), gcry_md_read(h, algo), 32);
+            },
+            [&out] { return head(out, 32); }};
+}
+
+Impl gcrypt_hmac(Data &d, Buf &out, std::size_t n) {
+    gcry_mac_hd_t h = nullptr;
+    if (gcry_mac_open(&h, GCRY_MAC_HMAC_GOSTR3411_CP, 0, nullptr) ||
+        gcry_mac_setkey(h, d.key.data(), d.key.size())) {
+        std::fprintf(stderr, "velmoran-bench: libgcrypt HMAC setup failed\n");
+        std::exit(1);
+    }
+    return {[&d, &out, h, n] {
+                gcry_mac_reset(h);
+                gcry_mac_write(h, d.in.data(), n);
+                std::size_t len = 32;
+                gcry_mac_read(h, out.data(), &len);
             },
             [&out] { return head(out, 32); }};
 }
@@ -384,6 +432,27 @@ Impl nettle_multi(const Buf &in, Buf &out, std::size_t each) {
                 }
             },
             [&out] { return head(out, 32 * velmoran::kMultiMessages); }};
+}
+
+Impl nettle_hash_cp(Data &d, Buf &out, std::size_t n) {
+    return {[&d, &out, n] {
+                gosthash94cp_ctx ctx;
+                gosthash94cp_init(&ctx);
+                gosthash94cp_update(&ctx, n, d.in.data());
+                gosthash94cp_digest(&ctx, 32, out.data());
+            },
+            [&out] { return head(out, 32); }};
+}
+
+// The digest call resets the context to its keyed state.
+Impl nettle_hmac_cp(Data &d, Buf &out, std::size_t n) {
+    auto ctx = std::make_shared<hmac_gosthash94cp_ctx>();
+    hmac_gosthash94cp_set_key(ctx.get(), d.key.size(), d.key.data());
+    return {[&d, &out, n, ctx] {
+                hmac_gosthash94cp_update(ctx.get(), n, d.in.data());
+                hmac_gosthash94cp_digest(ctx.get(), 32, out.data());
+            },
+            [&out] { return head(out, 32); }};
 }
 #endif
 
@@ -520,6 +589,16 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
          ours_standard(d, 64, velmoran_cnt_crypt, 0),
          {},
          {}},
+        {"hash94, CryptoPro set",
+         kMiB,
+         hash_k,
+         2.5,
+         ours_hash94(d, kMiB),
+         {},
+         {}},
+        {"hash94, CryptoPro set", 64, hash_k, 0, ours_hash94(d, 64), {}, {}},
+        {"HMAC, CryptoPro set", kMiB, hash_k, 0, ours_hmac94(d, kMiB), {}, {}},
+        {"HMAC, CryptoPro set", 64, hash_k, 0, ours_hmac94(d, 64), {}, {}},
     };
 #ifdef HAVE_GCRYPT
     const int cbc = GCRY_CIPHER_MODE_CBC, cfb = GCRY_CIPHER_MODE_CFB,
@@ -547,10 +626,18 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     rows[15].gcrypt = gcrypt_mac(d, peer_out, kMiB, kCryptoProA, true);
     rows[16].gcrypt =
         gcrypt_mode(d, peer_out, 64, ctr, false, false, plain, kCryptoProA);
+    rows[17].gcrypt = gcrypt_hash(d, peer_out, kMiB, GCRY_MD_GOSTR3411_CP);
+    rows[18].gcrypt = gcrypt_hash(d, peer_out, 64, GCRY_MD_GOSTR3411_CP);
+    rows[19].gcrypt = gcrypt_hmac(d, peer_out, kMiB);
+    rows[20].gcrypt = gcrypt_hmac(d, peer_out, 64);
 #endif
 #ifdef HAVE_NETTLE
     rows[8].nettle = nettle_hash(d, peer_out, kMiB);
     rows[10].nettle = nettle_hash(d, peer_out, 64);
+    rows[17].nettle = nettle_hash_cp(d, peer_out, kMiB);
+    rows[18].nettle = nettle_hash_cp(d, peer_out, 64);
+    rows[19].nettle = nettle_hmac_cp(d, peer_out, kMiB);
+    rows[20].nettle = nettle_hmac_cp(d, peer_out, 64);
 #endif
     return rows;
 }
