@@ -1,6 +1,8 @@
 // gost94sum prints, byte for byte, what rhash --gost94 prints for the same
-// files: empty files, sizes around the 32-byte block, several read chunks,
-// names with spaces, many files on many threads and many at once on one.
+// files (and with --cryptopro what rhash --gost94-cryptopro prints): empty
+// files, sizes around the 32-byte block, several read chunks, names with
+// spaces, many files on many threads and many at once on one; and it checks
+// rhash's lists.
 #include "run_tool.hpp"
 
 #include <filesystem>
@@ -76,6 +78,53 @@ TEST_F(Corpus, TagLinesMatchRhashBsd) {
     const Output got = run(dir, kGost94sum + " --tag" + names());
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, expected.out);
+}
+
+TEST_F(Corpus, CryptoProLinesMatchRhash) {
+    const struct {
+        const char *ours, *rhash;
+    } forms[] = {
+        {" --cryptopro -j 1", " --gost94-cryptopro"},
+        {" --cryptopro", " --gost94-cryptopro"},
+        {" --cryptopro --tag", " --gost94-cryptopro --bsd"},
+    };
+    for (const auto &form : forms) {
+        const Output expected = run(dir, kRhash + form.rhash + names());
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        const Output got = run(dir, kGost94sum + form.ours + names());
+        EXPECT_EQ(got.status, 0) << form.ours << got.err;
+        EXPECT_EQ(got.out, expected.out) << form.ours;
+    }
+}
+
+// Lists rhash made: tagged lines say their set, with or without
+// --cryptopro; untagged ones are under the set the option names, so a
+// CryptoPro list checked as the test set fails.
+TEST_F(Corpus, CheckReadsRhashListsOfBothSets) {
+    const struct {
+        const char *rhash, *check;
+        int status;
+    } cases[] = {
+        {" --gost94-cryptopro --bsd", " -c", 0},
+        {" --gost94-cryptopro --bsd", " -c --cryptopro", 0},
+        {" --gost94 --bsd", " -c --cryptopro", 0},
+        {" --gost94-cryptopro", " -c --cryptopro", 0},
+        {" --gost94", " -c", 0},
+        {" --gost94-cryptopro", " -c", 1},
+        {" --gost94", " -c --cryptopro", 1},
+    };
+    for (const auto &c : cases) {
+        write_file(dir / "SUMS", run(dir, kRhash + c.rhash + names()).out);
+        const Output got = run(dir, kGost94sum + c.check + " --status SUMS");
+        EXPECT_EQ(got.status, c.status) << c.rhash << " |" << c.check;
+    }
+    // Both tags in one list.
+    write_file(dir / "SUMS",
+               run(dir, kRhash + " --gost94 --bsd 33").out +
+                   run(dir, kRhash + " --gost94-cryptopro --bsd 33").out);
+    const Output got = run(dir, kGost94sum + " -c SUMS");
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.out, "33: OK\n33: OK\n");
 }
 
 TEST_F(Corpus, StandardInputGivesTheFilesDigest) {

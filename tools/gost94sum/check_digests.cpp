@@ -62,7 +62,7 @@ bool check_one(const Options &options, ChecksumParser &parser,
     std::unique_ptr<char, FreeLine> buffer;
     std::size_t capacity = 0, number = 0;
     int read_error = 0;
-    const auto next = [&](std::string &name) {
+    const auto next = [&](std::string &name, SboxSet &set) {
         for (;;) {
             char *data = buffer.release();
             const ssize_t length = ::getline(&data, &capacity, file.get());
@@ -86,6 +86,7 @@ bool check_one(const Options &options, ChecksumParser &parser,
                 return NextEntry::Nothing;
             }
             name = entry->name;
+            set = entry->set;
             lines.push_back(Line{number, std::move(entry)});
             return NextEntry::File;
         }
@@ -160,7 +161,8 @@ bool check_one(const Options &options, ChecksumParser &parser,
 int check_digests(const Options &options) {
     // One parser for the whole run: the plain form that the first plain
     // line takes holds for every list.
-    ChecksumParser parser;
+    ChecksumParser parser(options.cryptopro ? SboxSet::GostR3411_94_CryptoPro
+                                            : SboxSet::GostR3411_94_Test);
     bool passed = true;
     for (const std::string &check_name : options.files)
         passed = check_one(options, parser, check_name) && passed;

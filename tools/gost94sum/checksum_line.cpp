@@ -81,7 +81,8 @@ std::optional<std::string> parse_name(std::string_view text, bool escaped) {
 
 // "GOST94 (name) = digest", the tag already consumed: the name runs to the
 // last ')', since the digest holds none.
-std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped) {
+std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped,
+                                       SboxSet set) {
     if (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
     if (rest.empty() || rest.front() != '(')
@@ -102,7 +103,7 @@ std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped) {
     auto digest = parse_hex(tail);
     if (!name || !digest)
         return std::nullopt;
-    return ChecksumEntry{*digest, std::move(*name)};
+    return ChecksumEntry{*digest, std::move(*name), set};
 }
 
 } // namespace
@@ -126,7 +127,10 @@ std::string format_line(const velmoran::Digest &digest, std::string_view name,
     const std::string shown = needs_escape ? escape(name) : std::string(name);
     std::string line = needs_escape ? "\\" : "";
     if (style.bsd_tag) {
-        line.append(kTagName).append(" (").append(shown).append(") = ");
+        line.append(style.set == SboxSet::GostR3411_94_CryptoPro
+                        ? kCryptoProTagName
+                        : kTagName);
+        line.append(" (").append(shown).append(") = ");
         line.append(to_hex(digest));
     } else {
         line.append(to_hex(digest)).append(style.binary ? " *" : "  ");
@@ -150,8 +154,13 @@ std::optional<ChecksumEntry> ChecksumParser::parse(std::string_view line) {
     const bool escaped = !line.empty() && line.front() == '\\';
     if (escaped)
         line.remove_prefix(1);
+    // The longer tag first: it starts with the shorter.
+    if (line.starts_with(kCryptoProTagName))
+        return parse_bsd(line.substr(kCryptoProTagName.size()), escaped,
+                         SboxSet::GostR3411_94_CryptoPro);
     if (line.starts_with(kTagName))
-        return parse_bsd(line.substr(kTagName.size()), escaped);
+        return parse_bsd(line.substr(kTagName.size()), escaped,
+                         SboxSet::GostR3411_94_Test);
     return parse_plain(line, escaped);
 }
 
@@ -179,7 +188,7 @@ std::optional<ChecksumEntry> ChecksumParser::parse_plain(std::string_view rest,
     auto parsed = parse_name(name, escaped);
     if (!parsed)
         return std::nullopt;
-    return ChecksumEntry{*digest, std::move(*parsed)};
+    return ChecksumEntry{*digest, std::move(*parsed), untagged_};
 }
 
 } // namespace gost94sum

@@ -1,6 +1,7 @@
 // The text of checksum lines: the plain form "digest  name", the BSD form
-// "GOST94 (name) = digest", and the escaping of awkward file names, as
-// sha256sum writes and reads them.
+// "GOST94 (name) = digest" ("GOST94-CRYPTOPRO (name) = digest" for the
+// CryptoPro set, as rhash writes it), and the escaping of awkward file
+// names, as sha256sum writes and reads them.
 #pragma once
 
 #include <velmoran.hpp>
@@ -12,6 +13,10 @@
 namespace gost94sum {
 
 inline constexpr std::string_view kTagName = "GOST94";
+inline constexpr std::string_view kCryptoProTagName = "GOST94-CRYPTOPRO";
+
+// The S-box set of a digest: the hash's test set or the CryptoPro set.
+using velmoran::SboxSet;
 
 std::string to_hex(const velmoran::Digest &digest);
 
@@ -19,6 +24,7 @@ struct LineStyle {
     bool bsd_tag = false; // "GOST94 (name) = digest"
     bool binary = false;  // plain lines: '*' before the name
     bool zero = false;    // ended by NUL instead of newline, never escaped
+    SboxSet set = SboxSet::GostR3411_94_Test; // names the BSD tag
 };
 
 // One output line with its end. A name holding a backslash, a newline or a
@@ -35,15 +41,19 @@ std::string display_name(std::string_view name);
 struct ChecksumEntry {
     velmoran::Digest digest;
     std::string name;
+    SboxSet set;
 };
 
 // Parses the lines of checksum files, without their line ends, in either
 // form. A plain line may also have a single blank between digest and name
 // (the "reversed BSD" form), but the two plain forms do not mix within a
 // run: the first plain line decides which one the later ones must take. In
-// the single-blank form the name starts right after that blank.
+// the single-blank form the name starts right after that blank. A tagged
+// line is under the set its tag names, a plain one under `untagged`.
 class ChecksumParser {
   public:
+    explicit ChecksumParser(SboxSet untagged) : untagged_(untagged) {}
+
     // Nothing for a line that is not properly formatted. A name that is not
     // escaped ends at its first NUL byte; an escaped one may hold none.
     std::optional<ChecksumEntry> parse(std::string_view line);
@@ -53,6 +63,7 @@ class ChecksumParser {
     std::optional<ChecksumEntry> parse_plain(std::string_view rest,
                                              bool escaped);
     PlainForm plain_form_ = PlainForm::Undecided;
+    SboxSet untagged_;
 };
 
 } // namespace gost94sum

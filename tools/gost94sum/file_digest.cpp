@@ -7,8 +7,9 @@
 namespace gost94sum {
 namespace {
 
-FileDigest digest_descriptor(int fd, std::span<std::byte> buffer) {
-    velmoran::Hash94 hash;
+FileDigest digest_descriptor(int fd, velmoran::SboxSet set,
+                             std::span<std::byte> buffer) {
+    velmoran::Hash94 hash(set);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n == 0)
@@ -25,15 +26,16 @@ FileDigest digest_descriptor(int fd, std::span<std::byte> buffer) {
 
 } // namespace
 
-FileDigest digest_file(const std::string &name, std::span<std::byte> buffer) {
+FileDigest digest_file(const std::string &name, velmoran::SboxSet set,
+                       std::span<std::byte> buffer) {
     if (name == "-")
-        return digest_descriptor(STDIN_FILENO, buffer);
+        return digest_descriptor(STDIN_FILENO, set, buffer);
 
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return FileDigest{errno, {}};
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    FileDigest result = digest_descriptor(fd, buffer);
+    FileDigest result = digest_descriptor(fd, set, buffer);
     ::close(fd);
     return result;
 }

@@ -1,4 +1,5 @@
-// The GOST R 34.11-94 digest of one file, or of standard input for "-",
+// The GOST R 34.11-94 digest under an S-box set of one file, or of
+// standard input for "-",
 // read in chunks through a caller-owned buffer so memory stays bounded.
 #pragma once
 
@@ -15,6 +16,7 @@ struct FileDigest {
     velmoran::Digest digest{};
 };
 
-FileDigest digest_file(const std::string &name, std::span<std::byte> buffer);
+FileDigest digest_file(const std::string &name, velmoran::SboxSet set,
+                       std::span<std::byte> buffer);
 
 } // namespace gost94sum

@@ -14,6 +14,7 @@ constexpr unsigned kMaxJobs = 1024;
 
 enum LongOnly {
     kTag = 256,
+    kCryptoPro,
     kIgnoreMissing,
     kQuiet,
     kStatus,
@@ -25,6 +26,7 @@ enum LongOnly {
 const option kLongOptions[] = {
     {"binary", no_argument, nullptr, 'b'},
     {"check", no_argument, nullptr, 'c'},
+    {"cryptopro", no_argument, nullptr, kCryptoPro},
     {"jobs", required_argument, nullptr, 'j'},
     {"tag", no_argument, nullptr, kTag},
     {"text", no_argument, nullptr, 't'},
@@ -49,6 +51,9 @@ void print_help() {
         "With no FILE, or when FILE is -, read standard input.\n"
         "  -b, --binary       read in binary mode\n"
         "  -c, --check        read digests from the FILEs and check them\n"
+        "      --cryptopro    use the CryptoPro S-box set (as rhash\n"
+        "                       --gost94-cryptopro); with --check, for lines\n"
+        "                       without a tag\n"
         "  -j, --jobs=N       hash up to N files at once (default: one per CPU)\n"
         "      --tag          create a BSD-style checksum\n"
         "  -t, --text         read in text mode (default)\n"
@@ -67,10 +72,11 @@ void print_help() {
         "\n"
         "Each output line is the digest in lowercase hexadecimal, two spaces and\n"
         "the file name (with --binary a space and '*'; binary and text mode read\n"
-        "alike); --tag prints 'GOST94 (name) = digest' instead. A name holding a\n"
-        "backslash, a newline or a carriage return is escaped and its line starts\n"
-        "with a backslash. The exit status is 0 when every file was read (and,\n"
-        "with --check, every digest matched), 1 otherwise.\n",
+        "alike); --tag prints 'GOST94 (name) = digest' instead ('GOST94-CRYPTOPRO\n"
+        "(name) = digest' with --cryptopro), and --check reads both tags. A name\n"
+        "holding a backslash, a newline or a carriage return is escaped and its\n"
+        "line starts with a backslash. The exit status is 0 when every file was\n"
+        "read (and, with --check, every digest matched), 1 otherwise.\n",
         stdout);
 }
 // clang-format on
@@ -117,6 +123,7 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
         case 't': binary = false; break;
         case 'z': options.zero = true; break;
         case 'w': options.warn = true; break;
+        case kCryptoPro: options.cryptopro = true; break;
         case kTag:
             options.tag = true;
             binary = true;

@@ -42,7 +42,8 @@ struct Entry {
 class Hashing {
   public:
     Hashing(unsigned jobs, std::size_t window)
-        : jobs_(std::max(jobs, 1u)), names_(window), entries_(window) {}
+        : jobs_(std::max(jobs, 1u)), names_(window), sets_(window),
+          entries_(window) {}
 
     // Stops the workers, each after the files in its hands, before they
     // are joined: on an exception the window may still hold work.
@@ -63,11 +64,12 @@ class Hashing {
     void add_nothing() { entries_[added_++ % entries_.size()] = Entry{}; }
 
     // Queues a file; no thread sees it before the next publish().
-    void add_file(std::string name) {
+    void add_file(std::string name, velmoran::SboxSet set) {
         const std::size_t slot = added_++ % entries_.size();
         Entry &entry = entries_[slot] = Entry{};
         entry.has_file = true;
         names_[slot] = std::move(name);
+        sets_[slot] = set;
         if (names_[slot] == "-")
             entry.stdin_turn = stdin_entries_++;
         queued_.push_back(slot);
@@ -141,8 +143,9 @@ class Hashing {
                 return;
             if (names_[*slot] == "-")
                 store(*slot, digest_stdin(*slot, buffers.chunk(0)));
-            else if (buffers.files() == 1)
-                store(*slot, digest_file(names_[*slot], buffers.chunk(0)));
+            else if (buffers.files() == 1 || !batched(*slot))
+                store(*slot, digest_file(names_[*slot], sets_[*slot],
+                                         buffers.chunk(0)));
             else
                 digest_batch(
                     names_, *slot, [this] { return take(false); }, store,
@@ -150,9 +153,15 @@ class Hashing {
         }
     }
 
+    // Whether the file in slot goes through the multi-buffer batch, which
+    // hashes under the test set only; the others go one at a time.
+    bool batched(std::size_t slot) const {
+        return sets_[slot] == velmoran::SboxSet::GostR3411_94_Test;
+    }
+
     // The next published file in list order: for a worker's first file
     // (wait true) waiting for one until the window closes; for a batch
-    // (wait false) none unless one is there and is not "-".
+    // (wait false) none unless one is there, is not "-" and is batched.
     std::optional<std::size_t> take(bool wait) {
         std::unique_lock lock(mutex_);
         if (wait) {
@@ -162,7 +171,8 @@ class Hashing {
             --idle_;
         }
         if (closing_ || pending_.empty() ||
-            (!wait && names_[pending_.front()] == "-"))
+            (!wait &&
+             (names_[pending_.front()] == "-" || !batched(pending_.front()))))
             return std::nullopt;
         const std::size_t slot = pending_.front();
         pending_.pop_front();
@@ -181,7 +191,7 @@ class Hashing {
             if (closing_)
                 return FileDigest{ECANCELED, {}};
         }
-        FileDigest result = digest_file("-", buffer);
+        FileDigest result = digest_file("-", sets_[slot], buffer);
         {
             std::lock_guard lock(mutex_);
             ++stdin_turn_;
@@ -193,6 +203,7 @@ class Hashing {
     const std::size_t jobs_;
     // Written by the calling thread only, a slot before it is published.
     std::vector<std::string> names_;
+    std::vector<velmoran::SboxSet> sets_;
     std::vector<Entry> entries_; // results under mutex_
 
     // The calling thread's alone.
@@ -223,10 +234,11 @@ void hash_in_order(unsigned jobs, const ListSource &next,
     Hashing hashing(jobs, window);
     bool more = true;
     std::string name;
+    velmoran::SboxSet set = velmoran::SboxSet::GostR3411_94_Test;
     for (;;) {
         while (more && hashing.held() < window) {
-            switch (next(name)) {
-            case NextEntry::File: hashing.add_file(std::move(name)); break;
+            switch (next(name, set)) {
+            case NextEntry::File: hashing.add_file(std::move(name), set); break;
             case NextEntry::Nothing: hashing.add_nothing(); break;
             case NextEntry::End: more = false; break;
             }

@@ -12,10 +12,12 @@
 namespace gost94sum {
 
 // What the list holds next: a file to hash (its name in `name`, "-" for
-// standard input), an entry with nothing to hash that is reported in its
-// place all the same, or the end of the list.
+// standard input, and the S-box set to hash it under in `set`), an entry
+// with nothing to hash that is reported in its place all the same, or the
+// end of the list.
 enum class NextEntry { File, Nothing, End };
-using ListSource = std::function<NextEntry(std::string &name)>;
+using ListSource =
+    std::function<NextEntry(std::string &name, velmoran::SboxSet &set)>;
 
 // The entries' results in list order: the digest of a file entry, nullptr
 // for an entry with nothing to hash.

@@ -9,15 +9,18 @@
 namespace gost94sum {
 
 int print_digests(const Options &options) {
-    const LineStyle style{options.tag, options.binary, options.zero};
+    const SboxSet set = options.cryptopro ? SboxSet::GostR3411_94_CryptoPro
+                                          : SboxSet::GostR3411_94_Test;
+    const LineStyle style{options.tag, options.binary, options.zero, set};
     int status = 0;
     std::size_t listed = 0, reported = 0;
     hash_in_order(
         options.jobs,
-        [&](std::string &name) {
+        [&](std::string &name, SboxSet &file_set) {
             if (listed == options.files.size())
                 return NextEntry::End;
             name = options.files[listed++];
+            file_set = set;
             return NextEntry::File;
         },
         [&](const FileDigest *result) {
