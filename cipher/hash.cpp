@@ -1,6 +1,7 @@
 // GOST R 34.11-94 over a caller-owned 132-byte context, read and written
 // byte by byte in its little-endian layout (no alignment needed).
 #include "gost_core.hpp"
+#include "hash_context.hpp"
 #include "hash_sums.hpp"
 #include "kernel.hpp"
 #include "velmoran.h"
@@ -66,16 +67,17 @@ void count_block(State &s, const unsigned char *block, uint32_t bits) {
 }
 
 // n whole blocks: counted, then stepped through as one run.
-void absorb(State &s, const unsigned char *blocks, std::size_t n) {
+void absorb(const Sbox &set, State &s, const unsigned char *blocks,
+            std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         count_block(s, blocks + 32 * i, 256);
-    hash_blocks(builtin_sbox(), s.chain, blocks, n);
+    hash_blocks(set, s.chain, blocks, n);
 }
 
 } // namespace
 
-extern "C" void GOST_hashupdate(const void *data, int32_t len,
-                                GOST_hashcontext *context) {
+void velmoran::hash_update(const Sbox &set, const void *data, int32_t len,
+                           GOST_hashcontext *context) {
     auto *ctx = reinterpret_cast<unsigned char *>(context);
     const auto *src = static_cast<const unsigned char *>(data);
     uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0u;
@@ -92,11 +94,11 @@ extern "C" void GOST_hashupdate(const void *data, int32_t len,
     }
 
     State s = load_state(ctx);
-    absorb(s, pending, 1);
+    absorb(set, s, pending, 1);
     // Whole blocks straight from the caller's buffer; the last full block of
     // the call stays pending.
     const uint32_t run = n > 0 ? (n - 1) / 32 : 0;
-    absorb(s, src, run);
+    absorb(set, s, src, run);
     src += 32 * run;
     n -= 32 * run;
     for (uint32_t i = 0; i < n; ++i)
@@ -105,7 +107,8 @@ extern "C" void GOST_hashupdate(const void *data, int32_t len,
     store_state(ctx, s);
 }
 
-extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
+void velmoran::hash_final(const Sbox &set, void *digest,
+                          GOST_hashcontext *context) {
     auto *ctx = reinterpret_cast<unsigned char *>(context);
     State s = load_state(ctx);
     const uint32_t have = pending_count(ctx);
@@ -114,10 +117,19 @@ extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
         for (uint32_t i = have; i < 32; ++i)
             pending[i] = 0;
         count_block(s, pending, 8 * have);
-        hash_blocks(builtin_sbox(), s.chain, pending, 1);
+        hash_blocks(set, s.chain, pending, 1);
     }
-    hash_length_and_checksum(builtin_sbox(), s.chain, s.bitcount, s.checksum);
+    hash_length_and_checksum(set, s.chain, s.bitcount, s.checksum);
     store_state(ctx, s);
     if (digest != nullptr)
         store_words(static_cast<unsigned char *>(digest), s.chain);
+}
+
+extern "C" void GOST_hashupdate(const void *data, int32_t len,
+                                GOST_hashcontext *context) {
+    hash_update(builtin_sbox(), data, len, context);
+}
+
+extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
+    hash_final(builtin_sbox(), digest, context);
 }

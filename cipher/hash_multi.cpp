@@ -75,7 +75,8 @@ uint32_t pending_count(const unsigned char *ctx) {
 
 void hash_update_multi(GOST_hashcontext *const *ctx,
                        const unsigned char *const *data, std::size_t count,
-                       std::size_t len, MultiHashKernel kernel) {
+                       std::size_t len, MultiHashKernel kernel,
+                       const Sbox &set) {
     if (count > kMultiMessages)
         count = kMultiMessages;
     Lane lanes[kMultiMessages];
@@ -96,7 +97,7 @@ void hash_update_multi(GOST_hashcontext *const *ctx,
                 pending[l.have++] = *l.src++;
             if (l.have == 32) {
                 count_blocks(l, pending, 1);
-                hash_blocks(builtin_sbox(), l.chain, pending, 1);
+                hash_blocks(set, l.chain, pending, 1);
                 l.have = 0;
             }
         }
@@ -111,7 +112,7 @@ void hash_update_multi(GOST_hashcontext *const *ctx,
             chains[i][k] = lanes[i].chain[k];
         blocks[i] = lanes[i].src;
     }
-    kernel(builtin_sbox(), chains, blocks, count, common);
+    kernel(set, chains, blocks, count, common);
 
     for (std::size_t i = 0; i < count; ++i) {
         Lane &l = lanes[i];
@@ -121,8 +122,7 @@ void hash_update_multi(GOST_hashcontext *const *ctx,
         // what is left into pending (empty whenever bytes are left).
         const std::size_t whole = l.left / 32;
         count_blocks(l, l.src, whole);
-        hash_blocks(builtin_sbox(), l.chain, l.src + 32 * common,
-                    whole - common);
+        hash_blocks(set, l.chain, l.src + 32 * common, whole - common);
         l.src += 32 * whole;
         l.left -= 32 * whole;
         unsigned char *pending = l.ctx + kPending;

@@ -36,11 +36,14 @@ using MultiHashKernel = void (*)(const Sbox &, uint32_t (*)[8],
 // GOST_hashupdate(data[i], len, ctx[i]) for each i < count (at most
 // kMultiMessages), with the messages' whole blocks stepped side by side by
 // `kernel`. Each context may hold a different number of pending bytes; it
-// stays a context GOST_hashupdate and GOST_hashfinal go on with.
+// stays a context GOST_hashupdate and GOST_hashfinal go on with. Under
+// another set than the built-in one it is hash_update(set, ...) instead, and
+// hash_update and hash_final (hash_context.hpp) go on with it.
 void hash_update_multi(GOST_hashcontext *const *ctx,
                        const unsigned char *const *data, std::size_t count,
                        std::size_t len,
-                       MultiHashKernel kernel = hash_blocks_multi);
+                       MultiHashKernel kernel = hash_blocks_multi,
+                       const Sbox &set = builtin_sbox());
 
 namespace portable {
 // The messages one after another through the single-message step.

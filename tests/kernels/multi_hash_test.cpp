@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gost_core.hpp"
+#include "hash_context.hpp"
 #include "kernel.hpp"
 #include "multi_hash.hpp"
 #include "multi_hash_kernels.hpp"
@@ -138,17 +139,33 @@ TEST(MultiHash, KernelsAgreeWithThePortableStepOnEverySet) {
 
 // hash_update_multi on contexts that start with different pending bytes,
 // in calls of random lengths, with messages finished while others go on,
-// gives GOST_hashupdate's digests.
+// gives GOST_hashupdate's digests, and under the CryptoPro set (odd trials)
+// those of hash_update and hash_final under that set.
 TEST(MultiHash, UpdateMatchesGostHashupdate) {
     Bytes rnd(1104);
     for (int trial = 0; trial < 20; ++trial) {
+        const bool builtin = trial % 2 == 0;
+        const velmoran::Sbox &set = velmoran::kSboxSets[builtin ? 0 : 1];
+        const auto update = [&](const Buf &d, std::size_t n,
+                                GOST_hashcontext *c) {
+            if (builtin)
+                GOST_hashupdate(d.data(), int32_t(n), c);
+            else
+                velmoran::hash_update(set, d.data(), int32_t(n), c);
+        };
+        const auto final = [&](unsigned char *digest, GOST_hashcontext *c) {
+            if (builtin)
+                GOST_hashfinal(digest, c);
+            else
+                velmoran::hash_final(set, digest, c);
+        };
         const std::size_t count = 1 + rnd.below(kMultiMessages);
         std::vector<GOST_hashcontext> ctx(count), want(count);
         std::vector<Buf> lead(count);
         for (std::size_t i = 0; i < count; ++i) {
             lead[i] = rnd(rnd.below(70));
             std::memset(&ctx[i], 0, sizeof ctx[i]);
-            GOST_hashupdate(lead[i].data(), int32_t(lead[i].size()), &ctx[i]);
+            update(lead[i], lead[i].size(), &ctx[i]);
             want[i] = ctx[i];
         }
         // Contexts drop out after a random number of calls.
@@ -170,17 +187,17 @@ TEST(MultiHash, UpdateMatchesGostHashupdate) {
             for (GOST_hashcontext *c : live) {
                 data.push_back(rnd(len));
                 const std::size_t i = std::size_t(c - ctx.data());
-                GOST_hashupdate(data.back().data(), int32_t(len), &want[i]);
+                update(data.back(), len, &want[i]);
             }
             for (const Buf &d : data)
                 ptr.push_back(d.data());
             velmoran::hash_update_multi(live.data(), ptr.data(), live.size(),
-                                        len);
+                                        len, velmoran::hash_blocks_multi, set);
         }
         for (std::size_t i = 0; i < count; ++i) {
             unsigned char got[32], expect[32];
-            GOST_hashfinal(got, &ctx[i]);
-            GOST_hashfinal(expect, &want[i]);
+            final(got, &ctx[i]);
+            final(expect, &want[i]);
             EXPECT_EQ(velmoran_test::hex(got, 32),
                       velmoran_test::hex(expect, 32))
                 << "trial " << trial << " context " << i;

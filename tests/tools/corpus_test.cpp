@@ -175,7 +175,9 @@ TEST(ManyFiles, ArgumentOrderOnEightThreads) {
 
 // One thread reads many files at once and steps their whole chunks side by
 // side: files end at every point of a chunk while others go on, files that
-// cannot be read sit among them, and the output stays in argument order.
+// cannot be read sit among them, and the output stays in argument order,
+// under either set; a list whose lines mix the sets' tags checks the same
+// way.
 TEST(ManyFiles, OneThreadHashesFilesSideBySideInOrder) {
     ScratchDir dir;
     std::filesystem::create_directory(dir / "a directory");
@@ -195,19 +197,35 @@ TEST(ManyFiles, OneThreadHashesFilesSideBySideInOrder) {
         if (i == 33)
             args += " 'a directory'";
     }
-    const Output expected = run(dir, kRhash + " --gost94" + readable);
-    ASSERT_EQ(expected.status, 0);
-    for (const char *jobs : {"-j 1", "-j 3"}) {
-        const Output got = run(dir, kGost94sum + " " + jobs + args);
-        EXPECT_EQ(got.status, 1) << jobs;
-        EXPECT_EQ(got.out, expected.out) << jobs;
-        EXPECT_NE(got.err.find("missing: No such file or directory"),
-                  std::string::npos)
-            << got.err;
-        EXPECT_NE(got.err.find("a directory: Is a directory"),
-                  std::string::npos)
-            << got.err;
+    // Under either set.
+    const struct {
+        const char *rhash, *ours;
+    } sets[] = {{" --gost94", ""}, {" --gost94-cryptopro", " --cryptopro"}};
+    for (const auto &set : sets) {
+        const Output expected = run(dir, kRhash + set.rhash + readable);
+        ASSERT_EQ(expected.status, 0);
+        for (const char *jobs : {" -j 1", " -j 3"}) {
+            const Output got = run(dir, kGost94sum + jobs + set.ours + args);
+            EXPECT_EQ(got.status, 1) << jobs << set.ours;
+            EXPECT_EQ(got.out, expected.out) << jobs << set.ours;
+            EXPECT_NE(got.err.find("missing: No such file or directory"),
+                      std::string::npos)
+                << got.err;
+            EXPECT_NE(got.err.find("a directory: Is a directory"),
+                      std::string::npos)
+                << got.err;
+        }
     }
+    // A list whose tags alternate between the sets, checked side by side.
+    std::string list;
+    for (int i = 0; i < 60; ++i)
+        list += run(dir,
+                    kRhash + sets[i % 2].rhash + " --bsd f" + std::to_string(i))
+                    .out;
+    write_file(dir / "SUMS", list);
+    const Output checked = run(dir, kGost94sum + " -j 1 -c --quiet SUMS");
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out, "");
 }
 
 // Reading many large files at once on one thread stays bounded too: 40 MiB

@@ -1,5 +1,6 @@
 #include "batch_digest.hpp"
 
+#include "hash_context.hpp"
 #include "multi_hash.hpp"
 
 #include <velmoran.h>
@@ -12,11 +13,12 @@
 namespace gost94sum {
 namespace {
 
-// A file being read: its descriptor and its hash so far.
+// A file being read: its descriptor, its S-box set and its hash so far.
 struct Lane {
     bool open = false;
     std::size_t index = 0;
     int fd = -1;
+    const velmoran::Sbox *set = nullptr;
     GOST_hashcontext ctx{};
 };
 
@@ -47,6 +49,37 @@ std::size_t multi_minimum() {
     return kernel == "avx512" ? 2 : kernel == "avx2" ? 4 : SIZE_MAX;
 }
 
+// One whole chunk into each of the lanes, side by side for those under the
+// same set when there are enough of them, one by one otherwise.
+void update_whole(const std::vector<Lane *> &lanes,
+                  const std::vector<const unsigned char *> &data,
+                  std::size_t chunk, std::size_t minimum) {
+    std::vector<bool> done(lanes.size());
+    std::vector<GOST_hashcontext *> ctx;
+    std::vector<const unsigned char *> bytes;
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        if (done[i])
+            continue;
+        const velmoran::Sbox *set = lanes[i]->set;
+        ctx.clear();
+        bytes.clear();
+        for (std::size_t j = i; j < lanes.size(); ++j)
+            if (!done[j] && lanes[j]->set == set) {
+                done[j] = true;
+                ctx.push_back(&lanes[j]->ctx);
+                bytes.push_back(data[j]);
+            }
+        if (ctx.size() >= minimum)
+            velmoran::hash_update_multi(ctx.data(), bytes.data(), ctx.size(),
+                                        chunk, velmoran::hash_blocks_multi,
+                                        *set);
+        else
+            for (std::size_t k = 0; k < ctx.size(); ++k)
+                velmoran::hash_update(*set, bytes[k],
+                                      static_cast<int32_t>(chunk), ctx[k]);
+    }
+}
+
 } // namespace
 
 BatchBuffers::BatchBuffers(std::size_t files, std::size_t chunk)
@@ -57,8 +90,8 @@ std::size_t batch_files_limit() {
 }
 
 void digest_batch(
-    std::span<const std::string> names, std::size_t first,
-    const std::function<std::optional<std::size_t>()> &take,
+    std::span<const std::string> names, std::span<const velmoran::SboxSet> sets,
+    std::size_t first, const std::function<std::optional<std::size_t>()> &take,
     const std::function<void(std::size_t, const FileDigest &)> &report,
     BatchBuffers &buffers) {
     std::vector<Lane> lanes(buffers.files());
@@ -90,13 +123,13 @@ void digest_batch(
                     continue;
                 }
                 ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-                lane = Lane{true, *index, fd, {}};
+                lane = Lane{true, *index, fd, velmoran::sbox(sets[*index]), {}};
             }
         }
     };
 
     fill();
-    std::vector<GOST_hashcontext *> whole;
+    std::vector<Lane *> whole;
     std::vector<const unsigned char *> data;
     for (;;) {
         whole.clear();
@@ -116,25 +149,20 @@ void digest_batch(
             const auto *bytes =
                 reinterpret_cast<const unsigned char *>(chunk.data());
             if (static_cast<std::size_t>(n) == chunk.size()) {
-                whole.push_back(&lane.ctx);
+                whole.push_back(&lane);
                 data.push_back(bytes);
                 continue;
             }
             // The file's last chunk.
-            GOST_hashupdate(bytes, static_cast<int32_t>(n), &lane.ctx);
+            velmoran::hash_update(*lane.set, bytes, static_cast<int32_t>(n),
+                                  &lane.ctx);
             FileDigest result;
-            GOST_hashfinal(result.digest.data(), &lane.ctx);
+            velmoran::hash_final(*lane.set, result.digest.data(), &lane.ctx);
             finish(lane, result);
         }
         if (!any)
             return;
-        const std::size_t chunk = buffers.chunk(0).size();
-        if (whole.size() >= minimum)
-            velmoran::hash_update_multi(whole.data(), data.data(), whole.size(),
-                                        chunk);
-        else
-            for (std::size_t i = 0; i < whole.size(); ++i)
-                GOST_hashupdate(data[i], static_cast<int32_t>(chunk), whole[i]);
+        update_whole(whole, data, buffers.chunk(0).size(), minimum);
         fill();
     }
 }

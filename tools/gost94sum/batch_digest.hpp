@@ -30,11 +30,12 @@ class BatchBuffers {
 std::size_t batch_files_limit();
 
 // Digests names[first] and then the files take() hands out (indices into
-// names, none of them "-"), up to buffers.files() at a time; report(i,
-// result) receives each file's result as soon as it is done.
+// names, none of them "-"), each under sets[i], up to buffers.files() at a
+// time; report(i, result) receives each file's result as soon as it is
+// done.
 void digest_batch(
-    std::span<const std::string> names, std::size_t first,
-    const std::function<std::optional<std::size_t>()> &take,
+    std::span<const std::string> names, std::span<const velmoran::SboxSet> sets,
+    std::size_t first, const std::function<std::optional<std::size_t>()> &take,
     const std::function<void(std::size_t, const FileDigest &)> &report,
     BatchBuffers &buffers);
 

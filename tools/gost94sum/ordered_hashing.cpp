@@ -143,25 +143,19 @@ class Hashing {
                 return;
             if (names_[*slot] == "-")
                 store(*slot, digest_stdin(*slot, buffers.chunk(0)));
-            else if (buffers.files() == 1 || !batched(*slot))
+            else if (buffers.files() == 1)
                 store(*slot, digest_file(names_[*slot], sets_[*slot],
                                          buffers.chunk(0)));
             else
                 digest_batch(
-                    names_, *slot, [this] { return take(false); }, store,
-                    buffers);
+                    names_, sets_, *slot, [this] { return take(false); },
+                    store, buffers);
         }
-    }
-
-    // Whether the file in slot goes through the multi-buffer batch, which
-    // hashes under the test set only; the others go one at a time.
-    bool batched(std::size_t slot) const {
-        return sets_[slot] == velmoran::SboxSet::GostR3411_94_Test;
     }
 
     // The next published file in list order: for a worker's first file
     // (wait true) waiting for one until the window closes; for a batch
-    // (wait false) none unless one is there, is not "-" and is batched.
+    // (wait false) none unless one is there and is not "-".
     std::optional<std::size_t> take(bool wait) {
         std::unique_lock lock(mutex_);
         if (wait) {
@@ -171,8 +165,7 @@ class Hashing {
             --idle_;
         }
         if (closing_ || pending_.empty() ||
-            (!wait &&
-             (names_[pending_.front()] == "-" || !batched(pending_.front()))))
+            (!wait && names_[pending_.front()] == "-"))
             return std::nullopt;
         const std::size_t slot = pending_.front();
         pending_.pop_front();
