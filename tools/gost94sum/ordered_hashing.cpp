@@ -148,8 +148,8 @@ class Hashing {
                                          buffers.chunk(0)));
             else
                 digest_batch(
-                    names_, sets_, *slot, [this] { return take(false); },
-                    store, buffers);
+                    names_, sets_, *slot, [this] { return take(false); }, store,
+                    buffers);
         }
     }
 
