@@ -129,8 +129,7 @@ inline Block decrypt_block(const Block &in, const Key &key) noexcept {
 // in.size() rounded up to a multiple of 8; so does decryption, which reads
 // that many bytes of in. out may be the same storage as in.
 [[nodiscard]] inline bool cbc_encrypt(std::span<const std::byte> in,
-                                      std::span<std::byte> out,
-                                      CbcState &state,
+                                      std::span<std::byte> out, CbcState &state,
                                       const Key &key) noexcept {
     if (in.size() > detail::max_signed_len ||
         out.size() < detail::whole_blocks(in.size()))
@@ -142,8 +141,7 @@ inline Block decrypt_block(const Block &in, const Key &key) noexcept {
 
 // Decrypts whole blocks only: in.size() must be a multiple of 8.
 [[nodiscard]] inline bool cbc_decrypt(std::span<const std::byte> in,
-                                      std::span<std::byte> out,
-                                      CbcState &state,
+                                      std::span<std::byte> out, CbcState &state,
                                       const Key &key) noexcept {
     if (in.size() > detail::max_signed_len || in.size() % 8 != 0 ||
         out.size() < in.size())

@@ -245,7 +245,8 @@ TEST(CppApi, CipherAndImitEqualTheCFunctions) {
 TEST(CppApi, StandardHashWrappersEqualTheCFunctions) {
     Bytes bytes(14);
     const auto raw_key = bytes(45), raw = bytes(70), raw_salt = bytes(9);
-    const std::vector<std::byte> key = as_bytes(raw_key), message = as_bytes(raw),
+    const std::vector<std::byte> key = as_bytes(raw_key),
+                                 message = as_bytes(raw),
                                  salt = as_bytes(raw_salt);
     using velmoran::SboxSet;
     const velmoran_sbox *cp = velmoran_sbox_find("1.2.643.2.2.30.1");
@@ -257,8 +258,7 @@ TEST(CppApi, StandardHashWrappersEqualTheCFunctions) {
     velmoran_hash94_init(&h, cp);
     velmoran_hash94_update(&h, raw.data(), raw.size());
     velmoran_hash94_final(&h, c_digest.data());
-    EXPECT_EQ(velmoran::hash94(message, SboxSet::Gost3411CryptoPro),
-              c_digest);
+    EXPECT_EQ(velmoran::hash94(message, SboxSet::Gost3411CryptoPro), c_digest);
     EXPECT_NE(velmoran::hash94(message), c_digest);
 
     velmoran_hmac94 m;

@@ -161,8 +161,8 @@ bool check_one(const Options &options, ChecksumParser &parser,
 int check_digests(const Options &options) {
     // One parser for the whole run: the plain form that the first plain
     // line takes holds for every list.
-    ChecksumParser parser(options.cryptopro ? SboxSet::GostR3411_94_CryptoPro
-                                            : SboxSet::GostR3411_94_Test);
+    ChecksumParser parser(options.cryptopro ? SboxSet::Gost3411CryptoPro
+                                            : SboxSet::Gost3411Test);
     bool passed = true;
     for (const std::string &check_name : options.files)
         passed = check_one(options, parser, check_name) && passed;

@@ -127,9 +127,8 @@ std::string format_line(const velmoran::Digest &digest, std::string_view name,
     const std::string shown = needs_escape ? escape(name) : std::string(name);
     std::string line = needs_escape ? "\\" : "";
     if (style.bsd_tag) {
-        line.append(style.set == SboxSet::GostR3411_94_CryptoPro
-                        ? kCryptoProTagName
-                        : kTagName);
+        line.append(style.set == SboxSet::Gost3411CryptoPro ? kCryptoProTagName
+                                                            : kTagName);
         line.append(" (").append(shown).append(") = ");
         line.append(to_hex(digest));
     } else {
@@ -157,10 +156,10 @@ std::optional<ChecksumEntry> ChecksumParser::parse(std::string_view line) {
     // The longer tag first: it starts with the shorter.
     if (line.starts_with(kCryptoProTagName))
         return parse_bsd(line.substr(kCryptoProTagName.size()), escaped,
-                         SboxSet::GostR3411_94_CryptoPro);
+                         SboxSet::Gost3411CryptoPro);
     if (line.starts_with(kTagName))
         return parse_bsd(line.substr(kTagName.size()), escaped,
-                         SboxSet::GostR3411_94_Test);
+                         SboxSet::Gost3411Test);
     return parse_plain(line, escaped);
 }
 

@@ -24,7 +24,7 @@ struct LineStyle {
     bool bsd_tag = false; // "GOST94 (name) = digest"
     bool binary = false;  // plain lines: '*' before the name
     bool zero = false;    // ended by NUL instead of newline, never escaped
-    SboxSet set = SboxSet::GostR3411_94_Test; // names the BSD tag
+    SboxSet set = SboxSet::Gost3411Test; // names the BSD tag
 };
 
 // One output line with its end. A name holding a backslash, a newline or a

@@ -227,7 +227,7 @@ void hash_in_order(unsigned jobs, const ListSource &next,
     Hashing hashing(jobs, window);
     bool more = true;
     std::string name;
-    velmoran::SboxSet set = velmoran::SboxSet::GostR3411_94_Test;
+    velmoran::SboxSet set = velmoran::SboxSet::Gost3411Test;
     for (;;) {
         while (more && hashing.held() < window) {
             switch (next(name, set)) {

@@ -9,8 +9,8 @@
 namespace gost94sum {
 
 int print_digests(const Options &options) {
-    const SboxSet set = options.cryptopro ? SboxSet::GostR3411_94_CryptoPro
-                                          : SboxSet::GostR3411_94_Test;
+    const SboxSet set =
+        options.cryptopro ? SboxSet::Gost3411CryptoPro : SboxSet::Gost3411Test;
     const LineStyle style{options.tag, options.binary, options.zero, set};
     int status = 0;
     std::size_t listed = 0, reported = 0;
