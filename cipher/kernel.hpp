@@ -36,6 +36,16 @@ void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
 
+// The hash step as hash_blocks, under the S-box set s, for data the caller
+// declares public: the kernel the dispatcher picks for it may look up
+// tables indexed by the data and the keys. Never for secrets.
+void hash_blocks_public(const Sbox &s, uint32_t h[8],
+                        const unsigned char *blocks, std::size_t n);
+
+// Name of the kernel that hash_blocks_public uses on this CPU: "table_avx2"
+// or "table".
+const char *public_hash_kernel_name();
+
 // Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
 // "portable".
 const char *bulk_kernel_name();
@@ -66,6 +76,14 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
 } // namespace portable
 
+// The public-data hash step in C++: the four encryptions as interleaved
+// scalar rounds through s.rotated, psi and the keys scalar too. Not
+// constant-time.
+namespace table {
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
+} // namespace table
+
 #if VELMORAN_SIMD
 // 32 blocks per pass, byte-sliced, with the stored S-box rows as vpshufb
 // tables; hash_blocks runs the step's four encryptions one per vector lane,
@@ -91,6 +109,14 @@ void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
 void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 } // namespace avx512
+
+// The public-data hash step on x86-64 with AVX2: the table kernel's rounds
+// as inline assembly, keys and psi on vector registers beside them. Not
+// constant-time. Call only when avx2::supported() is true.
+namespace table_avx2 {
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
+} // namespace table_avx2
 #endif
 
 } // namespace velmoran

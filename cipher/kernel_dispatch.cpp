@@ -84,6 +84,23 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
     portable::hash_blocks(s, h, blocks, n);
 }
 
+void hash_blocks_public(const Sbox &s, uint32_t h[8],
+                        const unsigned char *blocks, std::size_t n) {
+#if VELMORAN_SIMD
+    if (avx2::supported())
+        return table_avx2::hash_blocks(s, h, blocks, n);
+#endif
+    table::hash_blocks(s, h, blocks, n);
+}
+
+const char *public_hash_kernel_name() {
+#if VELMORAN_SIMD
+    if (avx2::supported())
+        return "table_avx2";
+#endif
+    return "table";
+}
+
 const char *bulk_kernel_name() {
 #if VELMORAN_SIMD
     if (avx512::supported())

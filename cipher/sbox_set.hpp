@@ -1,7 +1,8 @@
 // An S-box set as the kernels take it: its stored rows, its four expanded
-// byte tables, the bit-sliced kernel's circuit indices and the rows packed
-// for the table-free scalar rounds. The C interface names it velmoran_sbox
-// and keeps it opaque; every set lives in static storage (sbox_sets.cpp).
+// byte tables, the bit-sliced kernel's circuit indices, the rows packed
+// for the table-free scalar rounds and its four rotated word tables. The C
+// interface names it velmoran_sbox and keeps it opaque; every set lives in
+// static storage (sbox_sets.cpp).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct velmoran_sbox {
     const unsigned char (*circuit)[4][4];
     // Row S(m+1) at index m, entry i in bits 4i..4i+3.
     const uint64_t *packed;
+    const uint32_t (*rotated)[256]; // four tables, byte 0 first
 };
 
 namespace velmoran {
@@ -74,6 +76,24 @@ constexpr PackedRows pack(const unsigned char (&rows)[8][16]) {
         for (int i = 0; i < 16; ++i)
             p.r[m] |= uint64_t(rows[7 - m][i]) << (4 * i);
     return p;
+}
+
+// The round function as four word lookups: table i maps byte i of the
+// round's word to its substitution moved to byte i and rotated by 11, so
+// f(x) is the XOR of the four lookups. Only the public-data hash kernel
+// reads these; their index depends on the data.
+struct RotatedTables {
+    uint32_t t[4][256];
+};
+
+constexpr RotatedTables rotate(const ExpandedTables &e) {
+    RotatedTables r{};
+    for (int i = 0; i < 4; ++i)
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t y = uint32_t(e.t[3 - i][v]) << (8 * i);
+            r.t[i][v] = y << 11 | y >> 21;
+        }
+    return r;
 }
 
 // The sets in the order of kSboxSetRows. The built-in one, first, runs on

@@ -1,5 +1,5 @@
 // The standard S-box sets as the kernels take them, with their byte tables,
-// circuit indices and packed rows computed at compile time.
+// circuit indices, packed rows and word tables computed at compile time.
 #include "gost_core.hpp"
 #include "sbox_set.hpp"
 
@@ -13,12 +13,17 @@ template <int I>
 constexpr SlicedCircuit kCircuit = sliced_circuit(kSboxSetRows[I].rows);
 template <int I> constexpr PackedRows kPacked = pack(kSboxSetRows[I].rows);
 
+// 64-byte aligned, so each table starts on a cache line.
+template <int I>
+alignas(64) constexpr RotatedTables kRotated = rotate(kTables<I>);
+
 template <int I> constexpr Sbox set() {
     if constexpr (I == 0)
-        return {sbox_rows, expanded, kCircuit<0>.g, kPacked<0>.r};
+        return {sbox_rows, expanded, kCircuit<0>.g, kPacked<0>.r,
+                kRotated<0>.t};
     else
-        return {kSboxSetRows[I].rows, kTables<I>.t, kCircuit<I>.g,
-                kPacked<I>.r};
+        return {kSboxSetRows[I].rows, kTables<I>.t, kCircuit<I>.g, kPacked<I>.r,
+                kRotated<I>.t};
 }
 
 } // namespace

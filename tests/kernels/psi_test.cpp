@@ -1,5 +1,5 @@
-// The closed forms of psi^12, psi and psi^61 against psi applied step by
-// step: on every unit vector (which pins down each XOR exactly) and on
+// The closed forms of psi^12, psi, psi^61 and psi^74 against psi applied step
+// by step: on every unit vector (which pins down each XOR exactly) and on
 // random values with garbage in the unused upper bits of the halves.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,7 @@ const Power kPowers[] = {
     {12, closed_form<velmoran::psi_power(12)>},
     {1, closed_form<velmoran::psi_power(1)>},
     {61, closed_form<velmoran::psi_power(61)>},
+    {74, closed_form<velmoran::psi_power(74)>},
 };
 
 void expect_same(const Power &p, const uint32_t in[8], const char *what) {

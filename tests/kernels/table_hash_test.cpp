@@ -1,0 +1,194 @@
+// The public-data hash kernels against a plain step under any S-box set:
+// rounds read straight from the set's rows nibble by nibble, psi applied 74
+// times step by step. The plain step is itself held to the portable step
+// under the built-in set. Runs are chained through one value and cut at
+// random points, so a kernel that mishandles a run's start or end, or
+// carries state from one call to the next, shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "hash_keys.hpp"
+#include "kernel.hpp"
+#include "psi.hpp"
+#include "test_util.hpp"
+
+namespace {
+
+using Buf = std::vector<unsigned char>;
+using velmoran::Sbox;
+using velmoran_test::Bytes;
+
+using PublicHashFn = void (*)(const Sbox &, uint32_t *, const unsigned char *,
+                              std::size_t);
+
+struct PublicKernel {
+    const char *name;
+    PublicHashFn hash;
+};
+
+std::vector<PublicKernel> public_kernels() {
+    std::vector<PublicKernel> k = {
+        {"table", velmoran::table::hash_blocks},
+        {"dispatch", velmoran::hash_blocks_public},
+    };
+#if VELMORAN_SIMD
+    if (velmoran::avx2::supported())
+        k.push_back({"table_avx2", velmoran::table_avx2::hash_blocks});
+#endif
+    return k;
+}
+
+// f(x) from the rows: S(n) substitutes nibble n - 1 and is stored as row
+// 8 - n.
+uint32_t plain_f(const Sbox &s, uint32_t x) {
+    uint32_t y = 0;
+    for (int n = 0; n < 8; ++n)
+        y |= uint32_t(s.rows[7 - n][(x >> (4 * n)) & 15]) << (4 * n);
+    return y << 11 | y >> 21;
+}
+
+void plain_step(const Sbox &s, uint32_t h[8], const unsigned char *block) {
+    uint32_t m[8];
+    for (int i = 0; i < 8; ++i)
+        m[i] = velmoran::load32(block + 4 * i);
+    velmoran::Key keys[4];
+    velmoran::step_keys(h, m, keys);
+    uint32_t y[8];
+    for (int j = 0; j < 4; ++j) {
+        uint32_t a = h[2 * j], b = h[2 * j + 1];
+        for (int r = 0; r < velmoran::kRounds; ++r) {
+            b ^= plain_f(s, a + keys[j].k[velmoran::kEncryptOrder.key[r]]);
+            std::swap(a, b);
+        }
+        // An even number of swaps leaves (a, b) in their starting roles; the
+        // output block is (b, a).
+        y[2 * j] = b;
+        y[2 * j + 1] = a;
+    }
+    for (int i = 0; i < 12; ++i)
+        velmoran::psi_step(y);
+    for (int i = 0; i < 8; ++i)
+        y[i] ^= m[i];
+    velmoran::psi_step(y);
+    for (int i = 0; i < 8; ++i)
+        y[i] ^= h[i];
+    for (int i = 0; i < 61; ++i)
+        velmoran::psi_step(y);
+    std::copy(y, y + 8, h);
+}
+
+void plain_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                  std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        plain_step(s, h, blocks + 32 * i);
+}
+
+struct Set {
+    const char *name;
+    const Sbox &s;
+};
+
+const Set kSets[] = {
+    {"built-in", velmoran::kSboxSets[0]},
+    {"CryptoPro", velmoran::kSboxSets[1]},
+};
+
+void load_chain(const Buf &bytes, uint32_t h[8]) {
+    for (int i = 0; i < 8; ++i)
+        h[i] = velmoran::load32(bytes.data() + 4 * i);
+}
+
+TEST(PublicHash, PlainStepIsThePortableStepUnderTheBuiltInSet) {
+    Bytes rnd(600);
+    for (int trial = 0; trial < 20; ++trial) {
+        const Buf chain = rnd(32), data = rnd(32 * 3);
+        uint32_t got[8], want[8];
+        load_chain(chain, got);
+        load_chain(chain, want);
+        plain_blocks(velmoran::builtin_sbox(), got, data.data(), 3);
+        velmoran::portable::hash_blocks(want, data.data(), 3);
+        ASSERT_TRUE(std::equal(got, got + 8, want)) << "trial " << trial;
+    }
+}
+
+// The rotated word tables are the expanded byte tables moved to their
+// byte and rotated by 11, for every set.
+TEST(PublicHash, RotatedTablesGiveTheRoundFunction) {
+    Bytes rnd(601);
+    for (const Sbox &s : velmoran::kSboxSets)
+        for (int trial = 0; trial < 500; ++trial) {
+            const Buf w = rnd(4);
+            const uint32_t x = velmoran::load32(w.data());
+            const uint32_t f =
+                s.rotated[0][x & 0xff] ^ s.rotated[1][(x >> 8) & 0xff] ^
+                s.rotated[2][(x >> 16) & 0xff] ^ s.rotated[3][x >> 24];
+            ASSERT_EQ(f, plain_f(s, x)) << std::hex << "x=" << x;
+        }
+}
+
+// Whole runs of 0 to 40 blocks and a few long ones, from unaligned
+// buffers; chains and messages of all ones drive every carry of the key
+// additions.
+TEST(PublicHash, RunsMatchThePlainStep) {
+    Bytes rnd(602);
+    for (const PublicKernel &k : public_kernels())
+        for (const Set &set : kSets)
+            for (std::size_t n = 0; n <= 44; ++n) {
+                const std::size_t blocks = n <= 40 ? n : 100 + 37 * (n - 40);
+                const std::size_t shift = rnd.below(32);
+                Buf data = rnd(32 * blocks + shift);
+                Buf chain = rnd(32);
+                if (n % 9 == 4) {
+                    std::fill(data.begin(), data.end(), 0xff);
+                    std::fill(chain.begin(), chain.end(), 0xff);
+                }
+                uint32_t got[8], want[8];
+                load_chain(chain, got);
+                load_chain(chain, want);
+                plain_blocks(set.s, want, data.data() + shift, blocks);
+                k.hash(set.s, got, data.data() + shift, blocks);
+                EXPECT_TRUE(std::equal(got, got + 8, want))
+                    << k.name << ", " << set.name << " set, " << blocks
+                    << " blocks";
+            }
+}
+
+TEST(PublicHash, RandomSplitsGiveTheWholeRun) {
+    Bytes rnd(603);
+    for (const PublicKernel &k : public_kernels())
+        for (const Set &set : kSets)
+            for (int trial = 0; trial < 10; ++trial) {
+                const std::size_t blocks = 1 + rnd.below(200);
+                const Buf data = rnd(32 * blocks), chain = rnd(32);
+                uint32_t got[8], want[8];
+                load_chain(chain, got);
+                load_chain(chain, want);
+                plain_blocks(set.s, want, data.data(), blocks);
+                for (std::size_t at = 0; at < blocks;) {
+                    const std::size_t piece = std::min<std::size_t>(
+                        blocks - at, rnd.below(4) == 0 ? 0 : rnd.below(40));
+                    k.hash(set.s, got, data.data() + 32 * at, piece);
+                    at += piece;
+                }
+                EXPECT_TRUE(std::equal(got, got + 8, want))
+                    << k.name << ", " << set.name << " set, " << blocks
+                    << " blocks";
+            }
+}
+
+TEST(PublicHash, VectorKernelIsUnderTestHere) {
+#if VELMORAN_SIMD
+    if (!velmoran::avx2::supported())
+        GTEST_SKIP() << "no AVX2 on this CPU: only the C++ table kernel is "
+                        "compared";
+    EXPECT_EQ(public_kernels().back().name, std::string("table_avx2"));
+    EXPECT_STREQ(velmoran::public_hash_kernel_name(), "table_avx2");
+#else
+    GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
+#endif
+}
+
+} // namespace
