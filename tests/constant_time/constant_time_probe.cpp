@@ -25,6 +25,8 @@
 //   constant_time_probe multi512  the AVX-512 multi-buffer hash kernel:
 //                                 skipped, as valgrind 3.19 decodes no
 //                                 AVX-512 and hides it from CPUID
+//   constant_time_probe public    the public-data hash path, which is not
+//                                 constant-time and must be seen too
 //
 // Exit 77: no AVX2 (or AVX-512) kernel on this CPU or in this build. Under
 // valgrind the CPU is valgrind's own: valgrind 3.19 reports no AVX-512 and
@@ -292,6 +294,27 @@ bool probe_standard_hash() {
     return ok;
 }
 
+// The public-data hash path on a secret message: its lookups are indexed
+// by the data, which memcheck must report.
+bool probe_public() {
+    std::mt19937 gen(3412);
+    std::vector<unsigned char> blocks = random_bytes(gen, 32 * 3);
+    uint32_t h[8], want[8];
+    for (int i = 0; i < 8; ++i)
+        h[i] = want[i] = static_cast<uint32_t>(gen());
+    velmoran::portable::hash_blocks(velmoran::builtin_sbox(), want,
+                                    blocks.data(), 3);
+    secret(blocks.data(), blocks.size());
+    velmoran::hash_blocks_public(velmoran::builtin_sbox(), h, blocks.data(), 3);
+    public_result(h, 8);
+    for (int i = 0; i < 8; ++i)
+        if (h[i] != want[i]) {
+            std::fprintf(stderr, "public hash: wrong chaining value\n");
+            return false;
+        }
+    return true;
+}
+
 // The bit-sliced path alone, on whole groups of 64 blocks.
 template <bool Decrypt>
 void sliced(const velmoran::Sbox &s, const unsigned char *in,
@@ -385,6 +408,8 @@ int main(int argc, char **argv) {
                        velmoran::portable::decrypt_blocks, kCounts);
         return verdict(probe_four(velmoran::portable::encrypt_four) && bulk);
     }
+    if (std::strcmp(which, "public") == 0)
+        return verdict(probe_public());
     if (std::strcmp(which, "sliced") == 0)
         return verdict(probe_bulk(sliced<false>, sliced<true>, kSlicedCounts));
     if (std::strcmp(which, "standard") == 0)
@@ -427,7 +452,8 @@ int main(int argc, char **argv) {
     }
     std::fprintf(
         stderr,
-        "usage: %s avx2|avx512|hash|sliced|standard|portable|multi|multi512\n",
+        "usage: %s "
+        "avx2|avx512|hash|sliced|standard|portable|multi|multi512|public\n",
         argv[0]);
     return 2;
 }
