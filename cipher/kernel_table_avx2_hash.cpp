@@ -56,8 +56,10 @@ namespace {
 #define VM_ORDER(X)                                                            \
     X(0, 1)                                                                    \
     X(2, 3)                                                                    \
-    X(4, 5) X(6, 7) X(0, 1) X(2, 3) X(4, 5) X(6, 7) X(0, 1) X(2, 3) X(4, 5)    \
-        X(6, 7) X(7, 6) X(5, 4) X(3, 2) X(1, 0)
+    X(4, 5)                                                                    \
+    X(6, 7)                                                                    \
+    X(0, 1) X(2, 3) X(4, 5) X(6, 7) X(0, 1) X(2, 3) X(4, 5) X(6, 7) X(7, 6)    \
+        X(5, 4) X(3, 2) X(1, 0)
 
 #define VM_LIST(C0, C1) C0, C1,
 constexpr uint8_t kAsmOrder[kRounds] = {VM_ORDER(VM_LIST)};
@@ -85,6 +87,12 @@ inline V lanes(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
 
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
+#ifndef __OPTIMIZE__
+    // Unoptimised builds may keep too few general registers free for the
+    // rounds (a frame pointer, sanitizer bookkeeping): they take the C++
+    // twin.
+    return table::hash_blocks(s, h, blocks, n);
+#else
     const uint32_t *tab = &s.rotated[0][0];
     alignas(16) uint32_t kw[8][4];
     V h_even = even_words(loadu(h), loadu(h + 4)),
@@ -121,6 +129,7 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                      _mm_unpacklo_epi32(h_even, h_odd));
     _mm_storeu_si128(reinterpret_cast<V *>(h + 4),
                      _mm_unpackhi_epi32(h_even, h_odd));
+#endif
 }
 
 #undef VM_ORDER
