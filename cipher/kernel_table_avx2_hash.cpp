@@ -53,13 +53,13 @@ namespace {
     VM_LANE(C1, 3, "b3", "a3")
 
 // The 32 rounds' key words, in pairs; they must be kEncryptOrder's.
+// clang-format off
 #define VM_ORDER(X)                                                            \
-    X(0, 1)                                                                    \
-    X(2, 3)                                                                    \
-    X(4, 5)                                                                    \
-    X(6, 7)                                                                    \
-    X(0, 1) X(2, 3) X(4, 5) X(6, 7) X(0, 1) X(2, 3) X(4, 5) X(6, 7) X(7, 6)    \
-        X(5, 4) X(3, 2) X(1, 0)
+    X(0, 1) X(2, 3) X(4, 5) X(6, 7)                                            \
+    X(0, 1) X(2, 3) X(4, 5) X(6, 7)                                            \
+    X(0, 1) X(2, 3) X(4, 5) X(6, 7)                                            \
+    X(7, 6) X(5, 4) X(3, 2) X(1, 0)
+// clang-format on
 
 #define VM_LIST(C0, C1) C0, C1,
 constexpr uint8_t kAsmOrder[kRounds] = {VM_ORDER(VM_LIST)};
