@@ -61,16 +61,18 @@ inline V round(V a, V b, V k, const NibbleTables &t) {
     const V byte1 = _mm_set1_epi32(0x0000ff00);
     const V byte3 = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const V bytes23 = _mm_set1_epi32(static_cast<int>(0xffff0000u));
-    const V y = _mm_blendv_epi8(_mm_blendv_epi8(part[0], part[1], byte1),
-                                _mm_blendv_epi8(part[2], part[3], byte3), bytes23);
-    const V rotated = _mm_or_si128(_mm_slli_epi32(y, 11), _mm_srli_epi32(y, 21));
+    const V y =
+        _mm_blendv_epi8(_mm_blendv_epi8(part[0], part[1], byte1),
+                        _mm_blendv_epi8(part[2], part[3], byte3), bytes23);
+    const V rotated =
+        _mm_or_si128(_mm_slli_epi32(y, 11), _mm_srli_epi32(y, 21));
     return _mm_xor_si128(b, rotated);
 }
 
 // Rounds `from` to `to` (0..31) of lane j of (a, b), under the key whose
 // words are lane j of k.
-inline void rounds(V &a, V &b, const V (&k)[8], const NibbleTables &t,
-                   int from, int to) {
+inline void rounds(V &a, V &b, const V (&k)[8], const NibbleTables &t, int from,
+                   int to) {
     // Unrolled in part only, so that the compiler keeps the off-chain work
     // where the caller placed it, after the first rounds.
 #pragma GCC unroll 4
@@ -85,7 +87,8 @@ inline void rounds(V &a, V &b, const V (&k)[8], const NibbleTables &t,
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
     const NibbleTables t = derive_tables(s);
-    V h_even = even_words(loadu(h), loadu(h + 4)), h_odd = odd_words(loadu(h), loadu(h + 4));
+    V h_even = even_words(loadu(h), loadu(h + 4)),
+      h_odd = odd_words(loadu(h), loadu(h + 4));
     for (; n > 0; --n, blocks += 32) {
         const V m_lo = loadu(blocks), m_hi = loadu(blocks + 16);
         V k[8];
@@ -101,8 +104,10 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
         rounds(a, b, k, t, 8, 32);
         next_chain(a, b, share_lo, share_hi, h_even, h_odd);
     }
-    _mm_storeu_si128(reinterpret_cast<V *>(h), _mm_unpacklo_epi32(h_even, h_odd));
-    _mm_storeu_si128(reinterpret_cast<V *>(h + 4), _mm_unpackhi_epi32(h_even, h_odd));
+    _mm_storeu_si128(reinterpret_cast<V *>(h),
+                     _mm_unpacklo_epi32(h_even, h_odd));
+    _mm_storeu_si128(reinterpret_cast<V *>(h + 4),
+                     _mm_unpackhi_epi32(h_even, h_odd));
 }
 
 } // namespace velmoran::avx2

@@ -13,7 +13,8 @@ namespace {
 
 using velmoran::Halves;
 
-template <velmoran::HalfMap M> void closed_form(const uint32_t in[8], uint32_t out[8]) {
+template <velmoran::HalfMap M>
+void closed_form(const uint32_t in[8], uint32_t out[8]) {
     Halves w, r;
     velmoran::to_halves(in, w);
     velmoran::apply_map<M>(w, r);
@@ -44,7 +45,8 @@ void expect_same(const Power &p, const uint32_t in[8], const char *what) {
     step_by_step(in, want, p.n);
     p.closed(in, got);
     for (int i = 0; i < 8; ++i)
-        ASSERT_EQ(got[i], want[i]) << "psi^" << p.n << " " << what << " word " << i;
+        ASSERT_EQ(got[i], want[i])
+            << "psi^" << p.n << " " << what << " word " << i;
 }
 
 TEST(Psi, ClosedFormsMatchStepByStepOnEveryUnitVector) {
