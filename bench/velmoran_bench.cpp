@@ -234,6 +234,30 @@ Impl ours_hash(Data &d, std::size_t n) {
             [&d] { return head(d.out, 32); }};
 }
 
+// The public-data hash's target against nettle: 3.5x on a CPU with
+// AVX-512, 3.0x on one with AVX2 only; none for the C++ twin.
+double public_hash_target() {
+#if VELMORAN_SIMD
+    if (std::strcmp(velmoran::public_hash_kernel_name(), "table_avx2") == 0)
+        return velmoran::avx512::supported() ? 3.5 : 3.0;
+#endif
+    return 0;
+}
+
+// The public-data hash step over n bytes of whole blocks from a zero chain,
+// through the kernel hash_blocks_public picks: the step alone, without the
+// checksum and the length and checksum blocks of a whole hash.
+Impl ours_public_steps(Data &d, std::size_t n) {
+    return {[&d, n] {
+                uint32_t h[8] = {};
+                velmoran::hash_blocks_public(velmoran::builtin_sbox(), h,
+                                             d.in.data(), n / 32);
+                for (int i = 0; i < 8; ++i)
+                    velmoran::store32(d.out.data() + 4 * i, h[i]);
+            },
+            [&d] { return head(d.out, 32); }};
+}
+
 // 16 messages of `each` bytes, one after another in `in`; the 16 digests
 // go to out.
 Impl ours_multi(const Buf &in, Buf &out, std::size_t each,
@@ -502,6 +526,30 @@ void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
         }
 }
 
+// The public-data hash against the whole hash of the peers: the ratio
+// leaves out our checksum and the two closing steps, a few parts in a
+// thousand of a MiB.
+void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
+    (void)peer_out;
+    Row row{"hash step, public data (step only)",
+            kMiB,
+            velmoran::public_hash_kernel_name(),
+            public_hash_target(),
+            ours_public_steps(d, kMiB),
+            {},
+            {}};
+    // Not the same bytes as a whole digest: nothing to compare.
+#ifdef HAVE_GCRYPT
+    row.gcrypt = gcrypt_hash(d, peer_out, kMiB);
+    row.gcrypt->result = nullptr;
+#endif
+#ifdef HAVE_NETTLE
+    row.nettle = nettle_hash(d, peer_out, kMiB);
+    row.nettle->result = nullptr;
+#endif
+    rows.push_back(std::move(row));
+}
+
 std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     (void)peer_out;
     const std::string bulk_name = bulk_kernel();
@@ -639,6 +687,7 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     rows[19].nettle = nettle_hmac_cp(d, peer_out, kMiB);
     rows[20].nettle = nettle_hmac_cp(d, peer_out, 64);
 #endif
+    add_public_hash_row(rows, d, peer_out);
     return rows;
 }
 
