@@ -1,8 +1,8 @@
-// The public-data hash kernels against a plain step under any S-box set:
-// rounds read straight from the set's rows nibble by nibble, psi applied 74
-// times step by step. The plain step is itself held to the portable step
-// under the built-in set. Runs are chained through one value and cut at
-// random points, so a kernel that mishandles a run's start or end, or
+// The public-data hash kernels against the portable step under the
+// built-in and the CryptoPro sets; the portable step is itself held to a
+// plain step (rounds read straight from the set's rows nibble by nibble,
+// psi applied 74 times step by step). Runs are chained through one value and
+// cut at random points, so a kernel that mishandles a run's start or end, or
 // carries state from one call to the next, shows.
 #include <gtest/gtest.h>
 
@@ -101,17 +101,19 @@ void load_chain(const Buf &bytes, uint32_t h[8]) {
         h[i] = velmoran::load32(bytes.data() + 4 * i);
 }
 
-TEST(PublicHash, PlainStepIsThePortableStepUnderTheBuiltInSet) {
+TEST(PublicHash, PlainStepIsThePortableStep) {
     Bytes rnd(600);
-    for (int trial = 0; trial < 20; ++trial) {
-        const Buf chain = rnd(32), data = rnd(32 * 3);
-        uint32_t got[8], want[8];
-        load_chain(chain, got);
-        load_chain(chain, want);
-        plain_blocks(velmoran::builtin_sbox(), got, data.data(), 3);
-        velmoran::portable::hash_blocks(want, data.data(), 3);
-        ASSERT_TRUE(std::equal(got, got + 8, want)) << "trial " << trial;
-    }
+    for (const Set &set : kSets)
+        for (int trial = 0; trial < 20; ++trial) {
+            const Buf chain = rnd(32), data = rnd(32 * 3);
+            uint32_t got[8], want[8];
+            load_chain(chain, got);
+            load_chain(chain, want);
+            plain_blocks(set.s, got, data.data(), 3);
+            velmoran::portable::hash_blocks(set.s, want, data.data(), 3);
+            ASSERT_TRUE(std::equal(got, got + 8, want))
+                << set.name << " set, trial " << trial;
+        }
 }
 
 // The rotated word tables are the expanded byte tables moved to their
@@ -132,7 +134,7 @@ TEST(PublicHash, RotatedTablesGiveTheRoundFunction) {
 // Whole runs of 0 to 40 blocks and a few long ones, from unaligned
 // buffers; chains and messages of all ones drive every carry of the key
 // additions.
-TEST(PublicHash, RunsMatchThePlainStep) {
+TEST(PublicHash, RunsMatchThePortableStep) {
     Bytes rnd(602);
     for (const PublicKernel &k : public_kernels())
         for (const Set &set : kSets)
@@ -148,7 +150,8 @@ TEST(PublicHash, RunsMatchThePlainStep) {
                 uint32_t got[8], want[8];
                 load_chain(chain, got);
                 load_chain(chain, want);
-                plain_blocks(set.s, want, data.data() + shift, blocks);
+                velmoran::portable::hash_blocks(set.s, want,
+                                                data.data() + shift, blocks);
                 k.hash(set.s, got, data.data() + shift, blocks);
                 EXPECT_TRUE(std::equal(got, got + 8, want))
                     << k.name << ", " << set.name << " set, " << blocks
@@ -166,7 +169,8 @@ TEST(PublicHash, RandomSplitsGiveTheWholeRun) {
                 uint32_t got[8], want[8];
                 load_chain(chain, got);
                 load_chain(chain, want);
-                plain_blocks(set.s, want, data.data(), blocks);
+                velmoran::portable::hash_blocks(set.s, want, data.data(),
+                                                blocks);
                 for (std::size_t at = 0; at < blocks;) {
                     const std::size_t piece = std::min<std::size_t>(
                         blocks - at, rnd.below(4) == 0 ? 0 : rnd.below(40));
