@@ -244,16 +244,14 @@ double public_hash_target() {
     return 0;
 }
 
-// The public-data hash step over n bytes of whole blocks from a zero chain,
-// through the kernel hash_blocks_public picks: the step alone, without the
-// checksum and the length and checksum blocks of a whole hash.
-Impl ours_public_steps(Data &d, std::size_t n) {
+// The whole hash of n bytes through the standard interface's public-data
+// path, under the built-in set.
+Impl ours_public_hash(Data &d, std::size_t n) {
     return {[&d, n] {
-                uint32_t h[8] = {};
-                velmoran::hash_blocks_public(velmoran::builtin_sbox(), h,
-                                             d.in.data(), n / 32);
-                for (int i = 0; i < 8; ++i)
-                    velmoran::store32(d.out.data() + 4 * i, h[i]);
+                velmoran_hash94 h;
+                velmoran_hash94_init_public(&h, nullptr);
+                velmoran_hash94_update(&h, d.in.data(), n);
+                velmoran_hash94_final(&h, d.out.data());
             },
             [&d] { return head(d.out, 32); }};
 }
@@ -526,26 +524,20 @@ void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
         }
 }
 
-// The public-data hash against the whole hash of the peers: the ratio
-// leaves out our checksum and the two closing steps, a few parts in a
-// thousand of a MiB.
 void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
     (void)peer_out;
-    Row row{"hash step, public data (step only)",
+    Row row{"hash, public data",
             kMiB,
             velmoran::public_hash_kernel_name(),
             public_hash_target(),
-            ours_public_steps(d, kMiB),
+            ours_public_hash(d, kMiB),
             {},
             {}};
-    // Not the same bytes as a whole digest: nothing to compare.
 #ifdef HAVE_GCRYPT
     row.gcrypt = gcrypt_hash(d, peer_out, kMiB);
-    row.gcrypt->result = nullptr;
 #endif
 #ifdef HAVE_NETTLE
     row.nettle = nettle_hash(d, peer_out, kMiB);
-    row.nettle->result = nullptr;
 #endif
     rows.push_back(std::move(row));
 }

@@ -25,7 +25,10 @@ void absorb(velmoran_hash94 *h, const unsigned char *blocks, std::size_t n) {
         const std::size_t run = n < kRunBlocks ? n : kRunBlocks;
         for (std::size_t i = 0; i < run; ++i)
             add_to_checksum(h->checksum, blocks + 32 * i);
-        hash_blocks(set_of(h), h->chain, blocks, run);
+        if (h->public_data != 0)
+            hash_blocks_public(set_of(h), h->chain, blocks, run);
+        else
+            hash_blocks(set_of(h), h->chain, blocks, run);
         blocks += 32 * run;
         n -= run;
     }
@@ -37,6 +40,12 @@ extern "C" void velmoran_hash94_init(velmoran_hash94 *h,
                                      const velmoran_sbox *s) {
     wipe(h, sizeof *h);
     h->sbox = s != nullptr ? s : &builtin_sbox();
+}
+
+extern "C" void velmoran_hash94_init_public(velmoran_hash94 *h,
+                                            const velmoran_sbox *s) {
+    velmoran_hash94_init(h, s);
+    h->public_data = 1;
 }
 
 extern "C" void velmoran_hash94_update(velmoran_hash94 *h, const void *data,
@@ -78,5 +87,7 @@ extern "C" void velmoran_hash94_final(velmoran_hash94 *h, void *digest32) {
     auto *out = static_cast<unsigned char *>(digest32);
     for (int i = 0; i < 8; ++i)
         store32(out + 4 * i, h->chain[i]);
+    const uint32_t public_data = h->public_data;
     velmoran_hash94_init(h, h->sbox);
+    h->public_data = public_data;
 }

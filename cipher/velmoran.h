@@ -195,10 +195,20 @@ typedef struct velmoran_hash94 {
     uint32_t bitcount[8];
     unsigned char pending[32];
     uint32_t pendingcount;
+    uint32_t public_data; /* set by velmoran_hash94_init_public */
 } velmoran_hash94;
 
 VELMORAN_API void velmoran_hash94_init(velmoran_hash94 *h,
                                        const velmoran_sbox *s);
+/*
+ * For public data only: starts a hash as velmoran_hash94_init does, but
+ * update and final then run a faster kernel whose table lookups are
+ * indexed by the data, so it is NOT constant-time. Use it where anyone may
+ * know the message (the digest of a published file, say), never for a
+ * secret; see SECURITY.md. final keeps the choice for the next message.
+ */
+VELMORAN_API void velmoran_hash94_init_public(velmoran_hash94 *h,
+                                              const velmoran_sbox *s);
 VELMORAN_API void velmoran_hash94_update(velmoran_hash94 *h, const void *data,
                                          size_t len);
 VELMORAN_API void velmoran_hash94_final(velmoran_hash94 *h, void *digest32);

@@ -198,10 +198,21 @@ inline std::optional<Mac> mac(std::span<const std::byte> in,
 // GOST R 34.11-94 under an S-box set (the built-in test set unless told
 // otherwise), incrementally. final() returns the digest and starts the
 // object afresh, ready for the next message under the same set.
+// Tag for Hash94: the data hashed is public, so the faster kernel that is
+// not constant-time may run (velmoran_hash94_init_public). Never for
+// secrets.
+struct PublicData {
+    explicit PublicData() = default;
+};
+inline constexpr PublicData public_data{};
+
 class Hash94 {
   public:
     explicit Hash94(SboxSet set = SboxSet::Gost3411Test) noexcept {
         velmoran_hash94_init(&context_, sbox(set));
+    }
+    Hash94(SboxSet set, PublicData) noexcept {
+        velmoran_hash94_init_public(&context_, sbox(set));
     }
     ~Hash94() { detail::wipe(&context_, sizeof context_); }
 

@@ -98,25 +98,32 @@ std::vector<size_t> lengths(Bytes &rnd) {
 }
 
 // One context reused for every message: final leaves it ready for the next.
+// Both starts: the constant-time hash and the public-data one.
+using InitFn = void (*)(velmoran_hash94 *, const velmoran_sbox *);
+const InitFn kInits[] = {velmoran_hash94_init, velmoran_hash94_init_public};
+
 TEST_F(Hash94Oracle, DigestsMatchGcryptAndNettleForBothSets) {
-    for (const Set &set : kSets) {
-        Bytes rnd(1411);
-        velmoran_hash94 h;
-        velmoran_hash94_init(&h, set_of(set));
-        for (size_t n : lengths(rnd)) {
-            const Buf m = rnd(n);
-            const std::vector<size_t> cuts = splits(rnd, n);
-            for (size_t i = 0; i + 1 < cuts.size(); ++i)
-                velmoran_hash94_update(&h, m.data() + cuts[i],
-                                       cuts[i + 1] - cuts[i]);
-            Buf ours(32), gc(32), nt(32);
-            velmoran_hash94_final(&h, ours.data());
-            gcry_md_hash_buffer(set.gcry_md, gc.data(), m.data(), n);
-            set.nettle_hash(m, nt.data());
-            ASSERT_EQ(hex(ours), hex(gc)) << set.oid << " n=" << n;
-            ASSERT_EQ(hex(ours), hex(nt)) << set.oid << " n=" << n;
+    for (const InitFn init : kInits)
+        for (const Set &set : kSets) {
+            Bytes rnd(1411);
+            velmoran_hash94 h;
+            init(&h, set_of(set));
+            for (size_t n : lengths(rnd)) {
+                const Buf m = rnd(n);
+                const std::vector<size_t> cuts = splits(rnd, n);
+                for (size_t i = 0; i + 1 < cuts.size(); ++i)
+                    velmoran_hash94_update(&h, m.data() + cuts[i],
+                                           cuts[i + 1] - cuts[i]);
+                Buf ours(32), gc(32), nt(32);
+                velmoran_hash94_final(&h, ours.data());
+                gcry_md_hash_buffer(set.gcry_md, gc.data(), m.data(), n);
+                set.nettle_hash(m, nt.data());
+                const char *path =
+                    init == velmoran_hash94_init ? "" : " public data";
+                ASSERT_EQ(hex(ours), hex(gc)) << set.oid << path << " n=" << n;
+                ASSERT_EQ(hex(ours), hex(nt)) << set.oid << path << " n=" << n;
+            }
         }
-    }
 }
 
 // NULL is the built-in set, which the legacy functions use.

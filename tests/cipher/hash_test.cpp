@@ -49,14 +49,31 @@ TEST(Hash, KnownAnswers) {
         EXPECT_EQ(digest_of(k.message), k.digest) << '"' << k.message << '"';
 }
 
+// The public-data path of the standard interface, under the built-in set,
+// gives the same answers; one context serves every message.
+TEST(Hash, PublicDataPathGivesTheKnownAnswers) {
+    velmoran_hash94 h;
+    velmoran_hash94_init_public(&h, nullptr);
+    for (const Known &k : kKnown) {
+        unsigned char d[32];
+        velmoran_hash94_update(&h, k.message.data(), k.message.size());
+        velmoran_hash94_final(&h, d);
+        EXPECT_EQ(velmoran_test::hex(d, 32), k.digest)
+            << '"' << k.message << '"';
+    }
+}
+
 // Field words read from the context's byte layout, little-endian.
 uint32_t word_at(const GOST_hashcontext &ctx, size_t offset, int k) {
-    const auto *p = reinterpret_cast<const unsigned char *>(&ctx) + offset + 4 * k;
+    const auto *p =
+        reinterpret_cast<const unsigned char *>(&ctx) + offset + 4 * k;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
            uint32_t(p[3]) << 24;
 }
 uint32_t checksum(const GOST_hashcontext &c, int k) { return word_at(c, 0, k); }
-uint32_t bitcount(const GOST_hashcontext &c, int k) { return word_at(c, 64, k); }
+uint32_t bitcount(const GOST_hashcontext &c, int k) {
+    return word_at(c, 64, k);
+}
 int32_t pendingcount(const GOST_hashcontext &c) {
     return static_cast<int32_t>(word_at(c, 128, 0));
 }
@@ -75,7 +92,8 @@ std::string digest_of_pieces(const std::string &msg,
         GOST_hashupdate(msg.data() + at, n, &ctx);
         at += static_cast<size_t>(std::max(n, 0));
     }
-    GOST_hashupdate(msg.data() + at, static_cast<int32_t>(msg.size() - at), &ctx);
+    GOST_hashupdate(msg.data() + at, static_cast<int32_t>(msg.size() - at),
+                    &ctx);
     unsigned char d[32];
     GOST_hashfinal(d, &ctx);
     return hex(d, 32);
@@ -149,9 +167,9 @@ TEST(Hash, EmptyUpdateAbsorbsOnlyAFullPendingBlock) {
 
 TEST(Hash, ChecksumCarryRunsThroughAllOnesWords) {
     unsigned char first[32] = {0}, second[32] = {0};
-    first[3] = 0x80;                        // word 0 = 2^31
-    std::memset(first + 4, 0xff, 4);        // word 1 = all ones
-    second[3] = 0x80;                       // word 0 = 2^31
+    first[3] = 0x80;                 // word 0 = 2^31
+    std::memset(first + 4, 0xff, 4); // word 1 = all ones
+    second[3] = 0x80;                // word 0 = 2^31
     unsigned char both[64];
     std::memcpy(both, first, 32);
     std::memcpy(both + 32, second, 32);

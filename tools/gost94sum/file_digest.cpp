@@ -9,7 +9,8 @@ namespace {
 
 FileDigest digest_descriptor(int fd, velmoran::SboxSet set,
                              std::span<std::byte> buffer) {
-    velmoran::Hash94 hash(set);
+    // The digest of a file is public data: the faster kernel may run.
+    velmoran::Hash94 hash(set, velmoran::public_data);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n == 0)
