@@ -175,6 +175,29 @@ TEST(CppApi, Hash94MatchesTheCFunctionsAndStartsAfreshAfterFinal) {
               c_digest({'a', 'b', 'c'}));
 }
 
+// The public-data tag: the same digests as the C functions' public start,
+// split or whole, message after message, under each hash set.
+TEST(CppApi, Hash94ForPublicDataMatchesTheCFunctions) {
+    using velmoran::SboxSet;
+    Bytes bytes(15);
+    for (const SboxSet set :
+         {SboxSet::Gost3411Test, SboxSet::Gost3411CryptoPro}) {
+        velmoran::Hash94 hash(set, velmoran::public_data);
+        for (std::size_t n : {0u, 31u, 32u, 33u, 1000u}) {
+            const auto m = bytes(n);
+            velmoran_hash94 h;
+            velmoran_hash94_init_public(&h, velmoran::sbox(set));
+            velmoran_hash94_update(&h, m.data(), m.size());
+            velmoran::Digest want;
+            velmoran_hash94_final(&h, want.data());
+            const std::vector<std::byte> message = as_bytes(m);
+            hash.update(std::span(message).first(n / 3))
+                .update(std::span(message).subspan(n / 3));
+            EXPECT_EQ(hash.final(), want) << velmoran::oid(set) << " n=" << n;
+        }
+    }
+}
+
 // The standard interface's wrappers: for every set, the bytes of the C
 // functions; refusals that touch nothing.
 TEST(CppApi, CipherAndImitEqualTheCFunctions) {
