@@ -49,8 +49,8 @@ const char *public_hash_kernel_name();
 // Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
 // "portable".
 const char *bulk_kernel_name();
-// Name of the kernel that runs the hash step on this CPU: "avx2" or
-// "portable".
+// Name of the kernel that runs the hash step on this CPU: "avx512", "avx2"
+// or "portable".
 const char *hash_kernel_name();
 
 // Groups of 64 blocks bit-sliced, the rest through the byte tables with
@@ -101,13 +101,16 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
 
 // 128 blocks per pass, one word of 16 blocks per register, the S-box rows of
 // s as vpermb tables; a short last pass runs only the groups of 16 it needs.
-// Needs AVX-512 F, BW and VBMI: call only when avx512::supported() is true.
+// hash_blocks is the AVX2 step's layout with vpermb rounds. Needs AVX-512 F,
+// BW and VBMI: call only when avx512::supported() is true.
 namespace avx512 {
 bool supported();
 void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
 } // namespace avx512
 
 // The public-data hash step on x86-64 with AVX2: the table kernel's rounds

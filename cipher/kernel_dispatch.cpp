@@ -78,6 +78,8 @@ void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
 #if VELMORAN_SIMD
+    if (avx512::supported())
+        return avx512::hash_blocks(s, h, blocks, n);
     if (avx2::supported())
         return avx2::hash_blocks(s, h, blocks, n);
 #endif
@@ -113,6 +115,8 @@ const char *bulk_kernel_name() {
 
 const char *hash_kernel_name() {
 #if VELMORAN_SIMD
+    if (avx512::supported())
+        return "avx512";
     if (avx2::supported())
         return "avx2";
 #endif
