@@ -7,9 +7,9 @@
 // decryption undoes encryption; the AVX-512 kernel under any standard
 // S-box set gives what libgcrypt gives under it.
 // The portable hash step's four encryptions, each block under its own key,
-// give what four single encryptions give, and the AVX2 and dispatched hash
-// kernels give what the portable step gives block by block, under every
-// S-box set.
+// give what four single encryptions give, and the AVX2, AVX-512 and
+// dispatched hash kernels give what the portable step gives block by block,
+// under every S-box set.
 #include <gcrypt.h>
 
 #include <algorithm>
@@ -42,6 +42,8 @@ std::vector<HashKernelName> hash_kernels() {
 #if VELMORAN_SIMD
     if (velmoran::avx2::supported())
         list.push_back({"avx2", velmoran::avx2::hash_blocks});
+    if (velmoran::avx512::supported())
+        list.push_back({"avx512", velmoran::avx512::hash_blocks});
 #endif
     return list;
 }

@@ -48,7 +48,8 @@ std::vector<Kernel> kernels() {
                      velmoran::avx2::hash_blocks});
     if (velmoran::avx512::supported())
         k.push_back({"avx512", velmoran::avx512::encrypt_blocks,
-                     velmoran::avx512::decrypt_blocks, nullptr});
+                     velmoran::avx512::decrypt_blocks,
+                     velmoran::avx512::hash_blocks});
 #endif
     return k;
 }
@@ -310,6 +311,17 @@ TEST(Kernels, Avx2KernelIsUnderTestHere) {
 
 TEST(Kernels, NameIsTheKernelBulkCallsUse) {
     const char *name = velmoran::bulk_kernel_name();
+#if VELMORAN_SIMD
+    EXPECT_STREQ(name, velmoran::avx512::supported() ? "avx512"
+                       : velmoran::avx2::supported() ? "avx2"
+                                                     : "portable");
+#else
+    EXPECT_STREQ(name, "portable");
+#endif
+}
+
+TEST(Kernels, NameIsTheKernelTheHashStepUses) {
+    const char *name = velmoran::hash_kernel_name();
 #if VELMORAN_SIMD
     EXPECT_STREQ(name, velmoran::avx512::supported() ? "avx512"
                        : velmoran::avx2::supported() ? "avx2"
