@@ -542,6 +542,56 @@ void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
     rows.push_back(std::move(row));
 }
 
+// The hash step of each kernel this CPU runs, over the 1 MiB of shared
+// data as message blocks under the built-in set, beside the peers' whole
+// hash of the same bytes: the dispatcher's choice is the fastest of these.
+struct StepKernelRow {
+    const char *name;
+    void (*step)(const velmoran::Sbox &, uint32_t *, const unsigned char *,
+                 std::size_t);
+};
+
+std::vector<StepKernelRow> step_kernels() {
+    std::vector<StepKernelRow> k;
+#if VELMORAN_SIMD
+    if (velmoran::avx512::supported())
+        k.push_back({"avx512", velmoran::avx512::hash_blocks});
+    if (velmoran::avx2::supported())
+        k.push_back({"avx2", velmoran::avx2::hash_blocks});
+#endif
+    k.push_back({"portable", velmoran::portable::hash_blocks});
+    return k;
+}
+
+void add_step_rows(std::vector<Row> &rows, Data &d, Buf &peer_out) {
+    (void)peer_out;
+    for (const StepKernelRow &k : step_kernels()) {
+        const auto step = k.step;
+        Row row{std::string("hash step (kernel ") + k.name + ")",
+                kMiB,
+                k.name,
+                0,
+                {[&d, step] {
+                     uint32_t h[8] = {};
+                     step(velmoran::builtin_sbox(), h, d.in.data(), kMiB / 32);
+                     std::memcpy(d.out.data(), h, sizeof h);
+                 },
+                 [&d] { return head(d.out, 32); }},
+                {},
+                {}};
+        // The peers run the whole hash, so their bytes are not compared.
+#ifdef HAVE_GCRYPT
+        row.gcrypt = gcrypt_hash(d, peer_out, kMiB);
+        row.gcrypt->result = nullptr;
+#endif
+#ifdef HAVE_NETTLE
+        row.nettle = nettle_hash(d, peer_out, kMiB);
+        row.nettle->result = nullptr;
+#endif
+        rows.push_back(std::move(row));
+    }
+}
+
 std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     (void)peer_out;
     const std::string bulk_name = bulk_kernel();
@@ -752,6 +802,7 @@ int main(int argc, char **argv) {
         c = static_cast<unsigned char>(gen());
     std::vector<Row> rows = make_rows(d, peer_out);
     add_multi_rows(rows, d, big, multi_out, peer_out);
+    add_step_rows(rows, d, peer_out);
 
     std::printf("velmoran-bench: bulk kernel %s, hash kernel %s, "
                 "multi-buffer kernel %s; libgcrypt %s; nettle %s\n",
