@@ -6,8 +6,9 @@
 //
 //   constant_time_probe avx2      the AVX2 bulk kernel and the AVX2 hash
 //                                 step over a run of blocks
-//   constant_time_probe avx512    the AVX-512 bulk kernel, when the CPU
-//                                 memcheck emulates reports AVX-512
+//   constant_time_probe avx512    the AVX-512 bulk kernel and the AVX-512
+//                                 hash step, when the CPU memcheck
+//                                 emulates reports AVX-512
 //   constant_time_probe hash      GOST_hashupdate and GOST_hashfinal on a
 //                                 secret message, and velmoran_hash94,
 //                                 velmoran_hmac94 and PBKDF2 with a secret
@@ -386,8 +387,8 @@ bool have_avx512() {
     if (velmoran::avx512::supported())
         return true;
     std::printf("skipped: no AVX-512 on the CPU valgrind emulates (valgrind "
-                "3.19 cannot run AVX-512 instructions); the AVX-512 kernel "
-                "is not probed\n");
+                "3.19 cannot run AVX-512 instructions); the AVX-512 kernels "
+                "are not probed\n");
 #else
     std::printf("skipped: no AVX-512 kernel (VELMORAN_SIMD=OFF)\n");
 #endif
@@ -445,9 +446,11 @@ int main(int argc, char **argv) {
         if (!have_avx512())
             return 77;
 #if VELMORAN_SIMD
-        return verdict(probe_bulk(velmoran::avx512::encrypt_blocks,
-                                  velmoran::avx512::decrypt_blocks,
-                                  kAvx512Counts));
+        const bool bulk = probe_bulk(velmoran::avx512::encrypt_blocks,
+                                     velmoran::avx512::decrypt_blocks,
+                                     kAvx512Counts);
+        return verdict(probe_hash_blocks(velmoran::avx512::hash_blocks) &&
+                       bulk);
 #endif
     }
     std::fprintf(
