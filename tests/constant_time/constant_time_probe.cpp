@@ -446,9 +446,9 @@ int main(int argc, char **argv) {
         if (!have_avx512())
             return 77;
 #if VELMORAN_SIMD
-        const bool bulk = probe_bulk(velmoran::avx512::encrypt_blocks,
-                                     velmoran::avx512::decrypt_blocks,
-                                     kAvx512Counts);
+        const bool bulk =
+            probe_bulk(velmoran::avx512::encrypt_blocks,
+                       velmoran::avx512::decrypt_blocks, kAvx512Counts);
         return verdict(probe_hash_blocks(velmoran::avx512::hash_blocks) &&
                        bulk);
 #endif
