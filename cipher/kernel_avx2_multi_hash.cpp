@@ -10,19 +10,21 @@
 //   XOR of input bytes.
 // The four encryptions run as two sets of 32 blocks, a 32-byte register
 // holding one byte of encryption j for the 16 messages in its low half and
-// of encryption j + 2 in its high half: the bulk kernel's byte-sliced
-// rounds, with the key bytes sliced too (each block has its own key). The
-// eight 4-bit S-boxes are vpshufb lookups into the set's rows, so no memory
-// is indexed by a chaining value or a message, and nothing branches on
-// them.
+// of encryption j + 2 in its high half: the byte-sliced rounds of
+// avx2_sliced.hpp, with the key bytes sliced too (each block has its own
+// key). The eight 4-bit S-boxes are vpshufb lookups into the set's rows, so
+// no memory is indexed by a chaining value or a message, and nothing
+// branches on them.
 //
-// Only intrinsics and this file's own functions are used here: an inline
-// function shared with other files, compiled with -mavx2 here, could be the
-// copy the linker keeps for all of them.
+// Only intrinsics, this file's own functions and avx2_sliced.hpp's (of
+// which this file compiles its own copy) are used here: an inline function
+// shared with other files, compiled with -mavx2 here, could be the copy the
+// linker keeps for all of them.
 #include <immintrin.h>
 
 #include <utility>
 
+#include "avx2_sliced.hpp"
 #include "multi_hash.hpp"
 #include "psi.hpp"
 #include "round_schedule.hpp"
@@ -32,7 +34,6 @@ namespace velmoran::avx2 {
 namespace {
 
 using X = __m128i;
-using V = __m256i;
 constexpr int kLanes = 16;
 static_assert(kMultiMessages == kLanes);
 
@@ -44,87 +45,6 @@ struct Slices {
 inline V join(X low, X high) { return _mm256_set_m128i(high, low); }
 inline X low_half(V v) { return _mm256_castsi256_si128(v); }
 inline X high_half(V v) { return _mm256_extracti128_si256(v, 1); }
-
-// ---- the encryptions --------------------------------------------------------
-
-// The round function's substitution and rotation by 11, per byte position m
-// of its input, as in the bulk kernel: output byte j takes the low byte of
-// (y[j-1] << 3) and y[j-2] >> 5, where y << 3 = low row << 3 | (high row &
-// 1) << 7 and y >> 5 = high row >> 1.
-struct RoundTables {
-    V low3[4], high7[4], high5[4];
-};
-
-V broadcast_row(const Sbox &s, int row) {
-    return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const X *>(s.rows[row])));
-}
-
-RoundTables derive_tables(const Sbox &s) {
-    RoundTables t;
-    for (int m = 0; m < 4; ++m) {
-        // Byte m: low nibble through S(2m+1), high nibble through S(2m+2);
-        // S(n) is stored as row 8-n.
-        const V low = broadcast_row(s, 7 - 2 * m),
-                high = broadcast_row(s, 6 - 2 * m);
-        t.low3[m] = _mm256_slli_epi16(low, 3);
-        t.high7[m] =
-            _mm256_slli_epi16(_mm256_and_si256(high, _mm256_set1_epi8(1)), 7);
-        t.high5[m] =
-            _mm256_and_si256(_mm256_srli_epi16(high, 1), _mm256_set1_epi8(7));
-    }
-    return t;
-}
-
-// One key word of a set as four byte slices, and the same plus one.
-struct KeyBytes {
-    V k[4], k_plus1[4];
-};
-
-// x = a + k modulo 2^32 on byte-sliced words: byte m's own sum overflows
-// exactly when its saturating sum differs from its wrapping sum; a carry
-// passes through a byte whose sum is 0xff. Masks are all-ones where no
-// carry enters, and t + no_carry + 1 is t plus the carry.
-inline void add_key(const V (&a)[4], const KeyBytes &key, V (&x)[4]) {
-    const V all = _mm256_set1_epi8(-1);
-    const V t0 = _mm256_add_epi8(a[0], key.k[0]);
-    const V t1 = _mm256_add_epi8(a[1], key.k[1]);
-    const V t2 = _mm256_add_epi8(a[2], key.k[2]);
-    const V own0 = _mm256_cmpeq_epi8(_mm256_adds_epu8(a[0], key.k[0]), t0);
-    const V own1 = _mm256_cmpeq_epi8(_mm256_adds_epu8(a[1], key.k[1]), t1);
-    const V own2 = _mm256_cmpeq_epi8(_mm256_adds_epu8(a[2], key.k[2]), t2);
-    const V pass1 = _mm256_cmpeq_epi8(t1, all);
-    const V pass2 = _mm256_cmpeq_epi8(t2, all);
-    const V none1 = own0;
-    const V none2 =
-        _mm256_andnot_si256(_mm256_andnot_si256(none1, pass1), own1);
-    const V none3 =
-        _mm256_andnot_si256(_mm256_andnot_si256(none2, pass2), own2);
-    x[0] = t0;
-    x[1] = _mm256_add_epi8(_mm256_add_epi8(a[1], key.k_plus1[1]), none1);
-    x[2] = _mm256_add_epi8(_mm256_add_epi8(a[2], key.k_plus1[2]), none2);
-    x[3] = _mm256_add_epi8(_mm256_add_epi8(a[3], key.k_plus1[3]), none3);
-}
-
-// One round on a set: b ^= f(a + k).
-inline void round(const V (&a)[4], V (&b)[4], const KeyBytes &key,
-                  const RoundTables &t) {
-    const V nibble = _mm256_set1_epi8(0x0f);
-    V x[4], lo[4], hi[4];
-    add_key(a, key, x);
-    for (int m = 0; m < 4; ++m) {
-        lo[m] = _mm256_and_si256(x[m], nibble);
-        hi[m] = _mm256_and_si256(_mm256_srli_epi16(x[m], 4), nibble);
-    }
-    for (int j = 0; j < 4; ++j) {
-        const int m1 = (j + 3) & 3, m2 = (j + 2) & 3;
-        const V w = _mm256_or_si256(
-            _mm256_or_si256(_mm256_shuffle_epi8(t.low3[m1], lo[m1]),
-                            _mm256_shuffle_epi8(t.high7[m1], hi[m1])),
-            _mm256_shuffle_epi8(t.high5[m2], hi[m2]));
-        b[j] = _mm256_xor_si256(b[j], w);
-    }
-}
 
 // ---- key generation ---------------------------------------------------------
 
