@@ -1,77 +1,27 @@
 // AVX-512 bulk kernel: 128 blocks per pass, words in 32-bit lanes.
 //
-// A register holds one word of 16 blocks, so the key addition is a plain
-// 32-bit add and the rotation by 11 a vprold. A round on one group of 16
-// blocks is a chain of dependent steps; a pass runs eight groups side by
-// side so that each fills the others' waits, and a short last pass runs
-// only as many groups as its blocks need. The substitution is two
-// vpermb lookups per register: the index byte is a nibble of the sum with
-// its byte position in bits 4-5, so one 64-byte table holds the four rows
-// that serve the low nibbles (and another the four for the high ones).
-// vpermb reads its table from a register, so no memory address depends on
-// the key or the data, and nothing branches on them: the kernel is free of
-// cache-timing and branch leaks.
+// A register holds one word of 16 blocks, with the rounds of
+// avx512_words.hpp. A round on one group of 16 blocks is a chain of
+// dependent steps; a pass runs eight groups side by side so that each fills
+// the others' waits, and a short last pass runs only as many groups as its
+// blocks need. No memory address depends on the key or the data, and
+// nothing branches on them: the kernel is free of cache-timing and branch
+// leaks.
 //
-// Only intrinsics and this file's own functions are used here: an inline
-// function shared with other files, compiled with the AVX-512 flags here,
-// could be the copy the linker keeps for all of them.
-//
-// GCC 12's AVX-512 intrinsics pass an uninitialised register as the unused
-// merge source, which -Wuninitialized reports in the header itself.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-
+// Only intrinsics, this file's own functions and avx512_words.hpp's (of
+// which this file compiles its own copy) are used here: an inline function
+// shared with other files, compiled with the AVX-512 flags here, could be
+// the copy the linker keeps for all of them.
+#include "avx512_words.hpp"
 #include "kernel.hpp"
 
 namespace velmoran::avx512 {
 
 namespace {
 
-using V = __m512i;
 constexpr int kGroupBlocks = 16;
 constexpr int kGroups = 8;
 constexpr std::size_t kBlocks = kGroupBlocks * kGroups;
-
-// vpternlogd truth tables on (A, B, C): (A & B) | C.
-constexpr int kAndOr = 0xea;
-
-// The round's constants: the two lookup tables, the nibble mask and the
-// position tag of each byte of a word.
-struct RoundTables {
-    V low, high, nibble, tag;
-};
-
-// Entry 16m + i of low substitutes nibble i in the low half of byte m of the
-// round's word, high likewise the high half (shifted into place): byte m's
-// low nibble goes through S(2m+1), stored as row 7-2m, its high nibble
-// through S(2m+2), row 6-2m.
-RoundTables derive_tables(const Sbox &s) {
-    alignas(64) unsigned char low[64], high[64];
-    for (int m = 0; m < 4; ++m)
-        for (int i = 0; i < 16; ++i) {
-            low[16 * m + i] = s.rows[7 - 2 * m][i];
-            high[16 * m + i] =
-                static_cast<unsigned char>(s.rows[6 - 2 * m][i] << 4);
-        }
-    return {_mm512_load_si512(low), _mm512_load_si512(high),
-            _mm512_set1_epi8(0x0f), _mm512_set1_epi32(0x30201000)};
-}
-
-// One round on 16 blocks: b ^= f(a + k).
-inline void round(const V &a, V &b, const V &k, const RoundTables &t) {
-    const V x = _mm512_add_epi32(a, k);
-    const V low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
-    const V high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
-                                                   t.nibble, t.tag, kAndOr);
-    const V y = _mm512_or_si512(_mm512_permutexvar_epi8(low_index, t.low),
-                                _mm512_permutexvar_epi8(high_index, t.high));
-    b = _mm512_xor_si512(b, _mm512_rol_epi32(y, 11));
-}
 
 template <int G, bool Decrypt>
 inline void rounds(V (&a)[G], V (&b)[G], const V (&key)[8],
@@ -80,9 +30,9 @@ inline void rounds(V (&a)[G], V (&b)[G], const V (&key)[8],
     for (int r = 0; r < kRounds; r += 2) {
         const V &k0 = key[order.key[r]], &k1 = key[order.key[r + 1]];
         for (int g = 0; g < G; ++g)
-            round(a[g], b[g], k0, t);
+            b[g] = round(a[g], b[g], k0, t);
         for (int g = 0; g < G; ++g)
-            round(b[g], a[g], k1, t);
+            a[g] = round(b[g], a[g], k1, t);
     }
 }
 

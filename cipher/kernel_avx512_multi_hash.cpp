@@ -11,24 +11,17 @@
 // - psi^n is applied in closed form: output word k is a XOR of input words
 //   and of input words with their halves swapped, masked to the half each
 //   term feeds.
-// vpermb reads its table from a register, so no memory address depends on
-// a chaining value or a message, and nothing branches on them.
+// The rounds are avx512_words.hpp's. vpermb reads its table from a register,
+// so no memory address depends on a chaining value or a message, and nothing
+// branches on them.
 //
-// Only intrinsics and this file's own functions are used here: an inline
-// function shared with other files, compiled with the AVX-512 flags here,
-// could be the copy the linker keeps for all of them.
-// GCC 12's AVX-512 intrinsics pass an uninitialised register as the unused
-// merge source, which -Wuninitialized reports in the header itself.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-
+// Only intrinsics, this file's own functions and avx512_words.hpp's (of
+// which this file compiles its own copy) are used here: an inline function
+// shared with other files, compiled with the AVX-512 flags here, could be
+// the copy the linker keeps for all of them.
 #include <utility>
 
+#include "avx512_words.hpp"
 #include "multi_hash.hpp"
 #include "psi.hpp"
 #include "round_schedule.hpp"
@@ -37,47 +30,12 @@ namespace velmoran::avx512 {
 
 namespace {
 
-using V = __m512i;
 constexpr int kLanes = 16;
 static_assert(kMultiMessages == kLanes);
 
-// vpternlogd truth tables on (A, B, C).
-constexpr int kAndOr = 0xea;     // (A & B) | C
+// vpternlogd truth tables on (A, B, C), beside avx512_words.hpp's kAndOr.
 constexpr int kXorAnd = 0x28;    // (A ^ B) & C
 constexpr int kXorMasked = 0x78; // A ^ (B & C)
-
-// ---- the encryptions --------------------------------------------------------
-
-struct RoundTables {
-    V low, high, nibble, tag;
-};
-
-// Entry 16m + i of low substitutes nibble i in the low half of byte m of the
-// round's word, high likewise the high half (shifted into place): byte m's
-// low nibble goes through S(2m+1), stored as row 7-2m, its high nibble
-// through S(2m+2), row 6-2m.
-RoundTables derive_tables(const Sbox &s) {
-    alignas(64) unsigned char low[64], high[64];
-    for (int m = 0; m < 4; ++m)
-        for (int i = 0; i < 16; ++i) {
-            low[16 * m + i] = s.rows[7 - 2 * m][i];
-            high[16 * m + i] =
-                static_cast<unsigned char>(s.rows[6 - 2 * m][i] << 4);
-        }
-    return {_mm512_load_si512(low), _mm512_load_si512(high),
-            _mm512_set1_epi8(0x0f), _mm512_set1_epi32(0x30201000)};
-}
-
-// One round in every lane: b ^= f(a + k).
-inline V round(V a, V b, V k, const RoundTables &t) {
-    const V x = _mm512_add_epi32(a, k);
-    const V low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
-    const V high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
-                                                   t.nibble, t.tag, kAndOr);
-    const V y = _mm512_or_si512(_mm512_permutexvar_epi8(low_index, t.low),
-                                _mm512_permutexvar_epi8(high_index, t.high));
-    return _mm512_xor_si512(b, _mm512_rol_epi32(y, 11));
-}
 
 // ---- key generation ---------------------------------------------------------
 
