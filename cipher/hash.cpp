@@ -2,6 +2,7 @@
 // byte by byte in its little-endian layout (no alignment needed).
 #include "gost_core.hpp"
 #include "hash_context.hpp"
+#include "hash_context_fields.hpp"
 #include "hash_sums.hpp"
 #include "kernel.hpp"
 #include "velmoran.h"
@@ -19,23 +20,10 @@ static_assert(offsetof(GOST_hashcontext, pendingcount) == 128);
 
 namespace {
 
-constexpr int kChecksum = 0, kChain = 32, kBitcount = 64, kPending = 96,
-              kPendingCount = 128;
-
 // The integer fields of a context, as words, for the length of one call.
 struct State {
     uint32_t checksum[8], chain[8], bitcount[8];
 };
-
-void load_words(const unsigned char *p, uint32_t w[8]) {
-    for (int i = 0; i < 8; ++i)
-        w[i] = load32(p + 4 * i);
-}
-
-void store_words(unsigned char *p, const uint32_t w[8]) {
-    for (int i = 0; i < 8; ++i)
-        store32(p + 4 * i, w[i]);
-}
 
 State load_state(const unsigned char *ctx) {
     State s;
@@ -49,12 +37,6 @@ void store_state(unsigned char *ctx, const State &s) {
     store_words(ctx + kChecksum, s.checksum);
     store_words(ctx + kChain, s.chain);
     store_words(ctx + kBitcount, s.bitcount);
-}
-
-// A damaged count never makes us touch bytes outside pending.
-uint32_t pending_count(const unsigned char *ctx) {
-    const int32_t n = static_cast<int32_t>(load32(ctx + kPendingCount));
-    return n < 0 ? 0u : n > 32 ? 32u : static_cast<uint32_t>(n);
 }
 
 // The checksum and the bit count take in a block of `bits` message bits.

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "gost_core.hpp"
+#include "hash_context_fields.hpp"
 #include "kernel.hpp"
 #include "multi_hash.hpp"
 #include "velmoran.h"
@@ -25,22 +26,6 @@ struct Lane {
     std::size_t left;
     uint32_t have;
 };
-
-constexpr std::size_t kChecksum = offsetof(GOST_hashcontext, checksum),
-                      kChain = offsetof(GOST_hashcontext, chain),
-                      kBitcount = offsetof(GOST_hashcontext, bitcount),
-                      kPending = offsetof(GOST_hashcontext, pending),
-                      kPendingCount = offsetof(GOST_hashcontext, pendingcount);
-
-void load_words(const unsigned char *p, uint32_t w[8]) {
-    for (int i = 0; i < 8; ++i)
-        w[i] = load32(p + 4 * i);
-}
-
-void store_words(unsigned char *p, const uint32_t w[8]) {
-    for (int i = 0; i < 8; ++i)
-        store32(p + 4 * i, w[i]);
-}
 
 void count_blocks(Lane &l, const unsigned char *blocks, std::size_t n) {
     for (std::size_t b = 0; b < n; ++b)
@@ -63,12 +48,6 @@ void settle(Lane &l) {
         (uint64_t(l.bitcount[1]) << 32 | l.bitcount[0]) + 256 * l.blocks;
     l.bitcount[0] = static_cast<uint32_t>(bits);
     l.bitcount[1] = static_cast<uint32_t>(bits >> 32);
-}
-
-// A damaged count never makes us touch bytes outside pending.
-uint32_t pending_count(const unsigned char *ctx) {
-    const int32_t n = static_cast<int32_t>(load32(ctx + kPendingCount));
-    return n < 0 ? 0u : n > 32 ? 32u : static_cast<uint32_t>(n);
 }
 
 } // namespace
