@@ -13,62 +13,23 @@
 
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_splits.hpp"
+#include "gcrypt_oracle.hpp"
 #include "velmoran.h"
 
 namespace {
 
 using Buf = std::vector<uint8_t>;
 using velmoran_fuzz::FuzzInput;
+using velmoran_fuzz::gcry_imit;
+using velmoran_fuzz::split_points;
+using velmoran_fuzz::split_values;
 
+// libgcrypt's GOST 28147-89 under its default S-box set.
 Buf gcry_run(int mode, const Buf &key, const Buf &iv, const Buf &in,
              bool decrypt) {
-    gcry_cipher_hd_t h;
-    FUZZ_CHECK(gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, mode, 0) == 0);
-    FUZZ_CHECK(gcry_cipher_setkey(h, key.data(), key.size()) == 0);
-    if (mode != GCRY_CIPHER_MODE_ECB)
-        FUZZ_CHECK(gcry_cipher_setiv(h, iv.data(), iv.size()) == 0);
-    Buf out(in.size());
-    const gcry_error_t err =
-        decrypt ? gcry_cipher_decrypt(h, out.data(), out.size(), in.data(),
-                                      in.size())
-                : gcry_cipher_encrypt(h, out.data(), out.size(), in.data(),
-                                      in.size());
-    FUZZ_CHECK(err == 0);
-    gcry_cipher_close(h);
-    return out;
-}
-
-Buf gcry_imit(const Buf &key, const Buf &data) {
-    gcry_mac_hd_t h;
-    FUZZ_CHECK(gcry_mac_open(&h, GCRY_MAC_GOST28147_IMIT, 0, nullptr) == 0);
-    FUZZ_CHECK(gcry_mac_ctl(h, GCRYCTL_SET_SBOX,
-                            const_cast<char *>("1.2.643.2.2.30.0"), 0) == 0);
-    FUZZ_CHECK(gcry_mac_setkey(h, key.data(), key.size()) == 0);
-    FUZZ_CHECK(gcry_mac_write(h, data.data(), data.size()) == 0);
-    Buf mac(8);
-    size_t n = mac.size();
-    FUZZ_CHECK(gcry_mac_read(h, mac.data(), &n) == 0 && n == 8);
-    gcry_mac_close(h);
-    return mac;
-}
-
-// Up to five raw split values, mapped onto a data length once it is known.
-std::vector<uint32_t> split_values(FuzzInput &input) {
-    std::vector<uint32_t> values(input.byte() % 6);
-    for (auto &v : values)
-        v = input.below(65536);
-    return values;
-}
-
-// Ascending split points inside [0, size], the ends included, so that empty
-// calls happen too.
-std::vector<std::size_t> split_points(const std::vector<uint32_t> &values,
-                                      std::size_t size) {
-    std::vector<std::size_t> points{0, size};
-    for (uint32_t v : values)
-        points.push_back(v % (size + 1));
-    std::sort(points.begin(), points.end());
-    return points;
+    return velmoran_fuzz::gcry_run(GCRY_CIPHER_GOST28147, mode, nullptr, key,
+                                   iv, in, decrypt);
 }
 
 using StreamFn = void(const void *, void *, uint32_t, void *, int32_t *,
@@ -136,7 +97,8 @@ void check_blocks(const Buf &key, const Buf &data) {
     }
     FUZZ_CHECK(dec == blocks);
     if (whole > 0)
-        FUZZ_CHECK(enc == gcry_run(GCRY_CIPHER_MODE_ECB, key, {}, blocks, false));
+        FUZZ_CHECK(enc ==
+                   gcry_run(GCRY_CIPHER_MODE_ECB, key, {}, blocks, false));
     // In place gives the same block.
     if (whole >= 8) {
         Buf block(blocks.begin(), blocks.begin() + 8);
@@ -156,7 +118,8 @@ void check_cbc(const Buf &key, const Buf &iv, const Buf &data) {
     }
     Buf zero_padded = data;
     zero_padded.resize(padded, 0);
-    FUZZ_CHECK(enc == gcry_run(GCRY_CIPHER_MODE_CBC, key, iv, zero_padded, false));
+    FUZZ_CHECK(enc ==
+               gcry_run(GCRY_CIPHER_MODE_CBC, key, iv, zero_padded, false));
     FUZZ_CHECK(std::equal(reg.begin(), reg.end(), enc.end() - 8));
 
     // Decryption in place restores the padded data and leaves the same
@@ -177,7 +140,8 @@ void check_cfb(const Buf &key, const Buf &iv, const Buf &data,
     FUZZ_CHECK(split.out == one.out && split.reg == one.reg &&
                split.offset == one.offset);
     if (!data.empty())
-        FUZZ_CHECK(one.out == gcry_run(GCRY_CIPHER_MODE_CFB, key, iv, data, false));
+        FUZZ_CHECK(one.out ==
+                   gcry_run(GCRY_CIPHER_MODE_CFB, key, iv, data, false));
     const Stream back = stream(GOST_cfbdecrypt, one.out, iv, key, points);
     FUZZ_CHECK(back.out == data && back.reg == one.reg &&
                back.offset == one.offset);
@@ -205,7 +169,7 @@ void check_mac(const Buf &key, const Buf &data) {
     FUZZ_CHECK(mac == padded_mac);
     // libgcrypt pads a message of one block or less with a further block.
     if (data.size() > 8)
-        FUZZ_CHECK(mac == gcry_imit(key, data));
+        FUZZ_CHECK(mac == gcry_imit("1.2.643.2.2.30.0", key, {}, data));
 }
 
 void check_hash(const Buf &data, const std::vector<std::size_t> &points,

@@ -13,12 +13,17 @@
 
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_splits.hpp"
+#include "gcrypt_oracle.hpp"
 #include "velmoran.h"
 
 namespace {
 
 using Buf = std::vector<uint8_t>;
 using velmoran_fuzz::FuzzInput;
+using velmoran_fuzz::gcry_imit;
+using velmoran_fuzz::gcry_run;
+using velmoran_fuzz::split_points;
 
 struct Set {
     const char *oid;
@@ -31,41 +36,6 @@ constexpr Set kSets[] = {
     {"1.2.643.2.2.31.2", true},  {"1.2.643.2.2.31.3", true},
     {"1.2.643.2.2.31.4", true},  {"1.2.643.7.1.2.5.1.1", true},
 };
-
-Buf gcry_run(int algo, int mode, const char *oid, const Buf &key, const Buf &iv,
-             const Buf &in, bool decrypt) {
-    gcry_cipher_hd_t h;
-    FUZZ_CHECK(gcry_cipher_open(&h, algo, mode, 0) == 0);
-    FUZZ_CHECK(
-        gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0) == 0);
-    FUZZ_CHECK(gcry_cipher_setkey(h, key.data(), key.size()) == 0);
-    if (mode != GCRY_CIPHER_MODE_ECB)
-        FUZZ_CHECK(gcry_cipher_setiv(h, iv.data(), iv.size()) == 0);
-    Buf out(in.size());
-    const gcry_error_t err =
-        decrypt ? gcry_cipher_decrypt(h, out.data(), out.size(), in.data(),
-                                      in.size())
-                : gcry_cipher_encrypt(h, out.data(), out.size(), in.data(),
-                                      in.size());
-    FUZZ_CHECK(err == 0);
-    gcry_cipher_close(h);
-    return out;
-}
-
-Buf gcry_imit(const char *oid, const Buf &key, const Buf &iv, const Buf &data) {
-    gcry_mac_hd_t h;
-    FUZZ_CHECK(gcry_mac_open(&h, GCRY_MAC_GOST28147_IMIT, 0, nullptr) == 0);
-    FUZZ_CHECK(gcry_mac_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0) ==
-               0);
-    FUZZ_CHECK(gcry_mac_setkey(h, key.data(), key.size()) == 0);
-    FUZZ_CHECK(gcry_mac_setiv(h, iv.data(), iv.size()) == 0);
-    FUZZ_CHECK(gcry_mac_write(h, data.data(), data.size()) == 0);
-    Buf mac(8);
-    size_t n = mac.size();
-    FUZZ_CHECK(gcry_mac_read(h, mac.data(), &n) == 0 && n == 8);
-    gcry_mac_close(h);
-    return mac;
-}
 
 using Mode = int(velmoran_cipher *, const void *, void *, size_t);
 
@@ -127,40 +97,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     const Set &set = kSets[input.byte() % 8];
     const bool mesh = input.byte() & 1, in_place = input.byte() & 1;
     const Buf key = input.bytes(32), iv = input.bytes(8);
-    std::vector<uint32_t> splits(input.byte() % 6);
-    for (auto &v : splits)
-        v = input.below(65536);
+    const std::vector<uint32_t> splits = velmoran_fuzz::split_values(input);
     const Buf data = input.rest();
     const velmoran_sbox *s = velmoran_sbox_find(set.oid);
     FUZZ_CHECK(s != nullptr);
     const unsigned flags = mesh ? VELMORAN_KEY_MESHING : 0;
 
-    auto points_in = [&splits](std::size_t n, std::size_t unit) {
-        std::vector<std::size_t> p{0, n};
-        for (uint32_t v : splits)
-            p.push_back(v % (n / unit + 1) * unit);
-        std::sort(p.begin(), p.end());
-        return p;
-    };
     const Buf whole(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(
                                                      data.size() / 8 * 8));
-    const auto block_points = points_in(whole.size(), 8);
-    const auto points = points_in(data.size(), 1);
+    const auto block_points = split_points(splits, whole.size(), 8);
+    const auto points = split_points(splits, data.size());
     const std::vector<std::size_t> one_call{0, data.size()};
 
     const int g = GCRY_CIPHER_GOST28147;
-    const Buf ecb = run(velmoran_ecb_encrypt, s, key, iv, flags, whole,
-                        block_points, in_place);
-    FUZZ_CHECK(ecb == gcry_run(g, GCRY_CIPHER_MODE_ECB, set.oid, key, iv, whole,
-                               false));
-    FUZZ_CHECK(run(velmoran_ecb_decrypt, s, key, iv, flags, ecb, block_points,
-                   in_place) == whole);
-    const Buf cbc = run(velmoran_cbc_encrypt, s, key, iv, flags, whole,
-                        block_points, in_place);
-    FUZZ_CHECK(cbc == gcry_run(g, GCRY_CIPHER_MODE_CBC, set.oid, key, iv, whole,
-                               false));
-    FUZZ_CHECK(run(velmoran_cbc_decrypt, s, key, iv, flags, cbc, block_points,
-                   in_place) == whole);
+    struct BlockMode {
+        Mode *encrypt, *decrypt;
+        int gcry_mode;
+    };
+    for (const BlockMode &m :
+         {BlockMode{velmoran_ecb_encrypt, velmoran_ecb_decrypt,
+                    GCRY_CIPHER_MODE_ECB},
+          BlockMode{velmoran_cbc_encrypt, velmoran_cbc_decrypt,
+                    GCRY_CIPHER_MODE_CBC}}) {
+        const Buf enc =
+            run(m.encrypt, s, key, iv, flags, whole, block_points, in_place);
+        FUZZ_CHECK(enc ==
+                   gcry_run(g, m.gcry_mode, set.oid, key, iv, whole, false));
+        FUZZ_CHECK(run(m.decrypt, s, key, iv, flags, enc, block_points,
+                       in_place) == whole);
+    }
 
     const Buf cfb =
         run(velmoran_cfb_encrypt, s, key, iv, flags, data, points, in_place);
