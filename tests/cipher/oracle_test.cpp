@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "gcrypt_oracle.hpp"
 #include "test_util.hpp"
 #include "velmoran.h"
 
@@ -25,21 +26,8 @@ class Oracle : public ::testing::Test {
 // 34.11-94 test set, as here).
 Buf gcry_cipher(int mode, const Buf &key, const Buf &iv, const Buf &in,
                 bool decrypt) {
-    gcry_cipher_hd_t h;
-    EXPECT_EQ(gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, mode, 0), 0u);
-    EXPECT_EQ(gcry_cipher_setkey(h, key.data(), key.size()), 0u);
-    if (!iv.empty()) {
-        EXPECT_EQ(gcry_cipher_setiv(h, iv.data(), iv.size()), 0u);
-    }
-    Buf out(in.size());
-    const auto err = decrypt
-                         ? gcry_cipher_decrypt(h, out.data(), out.size(),
-                                               in.data(), in.size())
-                         : gcry_cipher_encrypt(h, out.data(), out.size(),
-                                               in.data(), in.size());
-    EXPECT_EQ(err, 0u);
-    gcry_cipher_close(h);
-    return out;
+    return velmoran_test::gcry_cipher(GCRY_CIPHER_GOST28147, mode, nullptr, key,
+                                      iv, in, decrypt);
 }
 
 TEST_F(Oracle, SingleBlocksMatchGcryptEcb) {
@@ -49,7 +37,8 @@ TEST_F(Oracle, SingleBlocksMatchGcryptEcb) {
         Buf enc(8), dec(8);
         GOST_blockencrypt(block.data(), enc.data(), key.data());
         GOST_blockdecrypt(block.data(), dec.data(), key.data());
-        ASSERT_EQ(enc, gcry_cipher(GCRY_CIPHER_MODE_ECB, key, {}, block, false));
+        ASSERT_EQ(enc,
+                  gcry_cipher(GCRY_CIPHER_MODE_ECB, key, {}, block, false));
         ASSERT_EQ(dec, gcry_cipher(GCRY_CIPHER_MODE_ECB, key, {}, block, true));
     }
 }
@@ -57,7 +46,8 @@ TEST_F(Oracle, SingleBlocksMatchGcryptEcb) {
 TEST_F(Oracle, CbcMatchesGcryptOnWholeBlocks) {
     Bytes rnd(101);
     for (int trial = 0; trial < 50; ++trial) {
-        const Buf key = rnd(32), iv = rnd(8), data = rnd(8 * (1 + rnd.below(40)));
+        const Buf key = rnd(32), iv = rnd(8),
+                  data = rnd(8 * (1 + rnd.below(40)));
         const auto len = static_cast<int32_t>(data.size());
         Buf enc(data.size()), dec(data.size()), reg = iv;
         GOST_cbcencrypt(data.data(), enc.data(), len, reg.data(), key.data());

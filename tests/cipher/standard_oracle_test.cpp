@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gcrypt_oracle.hpp"
 #include "test_util.hpp"
 #include "velmoran.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using Buf = std::vector<unsigned char>;
 using velmoran_test::Bytes;
+using velmoran_test::gcry_imit;
 
 struct Set {
     const char *oid, *name;
@@ -53,39 +55,7 @@ std::string set_name(const ::testing::TestParamInfo<Set> &info) {
 // libgcrypt's cipher in one call over the whole input.
 Buf gcry(int algo, int mode, const char *oid, const Buf &key, const Buf &iv,
          const Buf &in, bool decrypt) {
-    gcry_cipher_hd_t h;
-    EXPECT_EQ(gcry_cipher_open(&h, algo, mode, 0), 0u);
-    EXPECT_EQ(gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0),
-              0u);
-    EXPECT_EQ(gcry_cipher_setkey(h, key.data(), key.size()), 0u);
-    if (!iv.empty()) {
-        EXPECT_EQ(gcry_cipher_setiv(h, iv.data(), iv.size()), 0u);
-    }
-    Buf out(in.size());
-    const auto err = decrypt ? gcry_cipher_decrypt(h, out.data(), out.size(),
-                                                   in.data(), in.size())
-                             : gcry_cipher_encrypt(h, out.data(), out.size(),
-                                                   in.data(), in.size());
-    EXPECT_EQ(err, 0u);
-    gcry_cipher_close(h);
-    return out;
-}
-
-Buf gcry_imit(const char *oid, const Buf &key, const Buf &iv, const Buf &in,
-              std::size_t maclen) {
-    gcry_mac_hd_t h;
-    EXPECT_EQ(gcry_mac_open(&h, GCRY_MAC_GOST28147_IMIT, 0, nullptr), 0u);
-    EXPECT_EQ(gcry_mac_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>(oid), 0),
-              0u);
-    EXPECT_EQ(gcry_mac_setkey(h, key.data(), key.size()), 0u);
-    EXPECT_EQ(gcry_mac_setiv(h, iv.data(), iv.size()), 0u);
-    EXPECT_EQ(gcry_mac_write(h, in.data(), in.size()), 0u);
-    Buf mac(maclen);
-    std::size_t len = maclen;
-    EXPECT_EQ(gcry_mac_read(h, mac.data(), &len), 0u);
-    EXPECT_EQ(len, maclen);
-    gcry_mac_close(h);
-    return mac;
+    return velmoran_test::gcry_cipher(algo, mode, oid, key, iv, in, decrypt);
 }
 
 using Mode = int (*)(velmoran_cipher *, const void *, void *, size_t);
