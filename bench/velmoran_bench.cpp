@@ -434,12 +434,15 @@ Impl gcrypt_hmac(Data &d, Buf &out, std::size_t n) {
 #endif
 
 #ifdef HAVE_NETTLE
+// nettle's gosthash94 under the test set, or under the CryptoPro set with
+// the gosthash94cp functions (one context type and init for both).
+template <auto Update = gosthash94_update, auto Digest = gosthash94_digest>
 Impl nettle_hash(Data &d, Buf &out, std::size_t n) {
     return {[&d, &out, n] {
                 gosthash94_ctx ctx;
                 gosthash94_init(&ctx);
-                gosthash94_update(&ctx, n, d.in.data());
-                gosthash94_digest(&ctx, 32, out.data());
+                Update(&ctx, n, d.in.data());
+                Digest(&ctx, 32, out.data());
             },
             [&out] { return head(out, 32); }};
 }
@@ -456,15 +459,8 @@ Impl nettle_multi(const Buf &in, Buf &out, std::size_t each) {
             [&out] { return head(out, 32 * velmoran::kMultiMessages); }};
 }
 
-Impl nettle_hash_cp(Data &d, Buf &out, std::size_t n) {
-    return {[&d, &out, n] {
-                gosthash94cp_ctx ctx;
-                gosthash94cp_init(&ctx);
-                gosthash94cp_update(&ctx, n, d.in.data());
-                gosthash94cp_digest(&ctx, 32, out.data());
-            },
-            [&out] { return head(out, 32); }};
-}
+constexpr auto nettle_hash_cp =
+    nettle_hash<gosthash94cp_update, gosthash94cp_digest>;
 
 // The digest call resets the context to its keyed state.
 Impl nettle_hmac_cp(Data &d, Buf &out, std::size_t n) {
