@@ -14,9 +14,9 @@ namespace velmoran {
 
 // One step of psi on eight words, as the standard defines it.
 inline void psi_step(uint32_t y[8]) {
-    const uint32_t x = (y[0] ^ (y[0] >> 16) ^ y[1] ^ (y[1] >> 16) ^ y[6] ^
-                        (y[7] >> 16)) &
-                       0xffffu;
+    const uint32_t x =
+        (y[0] ^ (y[0] >> 16) ^ y[1] ^ (y[1] >> 16) ^ y[6] ^ (y[7] >> 16)) &
+        0xffffu;
     for (int k = 0; k < 7; ++k)
         y[k] = (y[k] >> 16) | (y[k + 1] << 16);
     y[7] = (y[7] >> 16) | (x << 16);
@@ -33,9 +33,9 @@ constexpr HalfMap psi_power(int n) {
     for (int i = 0; i < 16; ++i)
         m.rows[i] = static_cast<uint16_t>(1u << i);
     for (; n > 0; --n) {
-        const auto fed = static_cast<uint16_t>(m.rows[0] ^ m.rows[1] ^
-                                               m.rows[2] ^ m.rows[3] ^
-                                               m.rows[12] ^ m.rows[15]);
+        const auto fed =
+            static_cast<uint16_t>(m.rows[0] ^ m.rows[1] ^ m.rows[2] ^
+                                  m.rows[3] ^ m.rows[12] ^ m.rows[15]);
         for (int i = 0; i < 15; ++i)
             m.rows[i] = m.rows[i + 1];
         m.rows[15] = fed;
@@ -69,8 +69,7 @@ inline uint32_t xor_of_row(const Halves &in, std::index_sequence<J...>) {
 template <HalfMap M, std::size_t... I>
 inline void apply_rows(const Halves &in, Halves &out,
                        std::index_sequence<I...>) {
-    ((out[I] = xor_of_row<M.rows[I]>(in, std::make_index_sequence<16>{})),
-     ...);
+    ((out[I] = xor_of_row<M.rows[I]>(in, std::make_index_sequence<16>{})), ...);
 }
 } // namespace detail
 

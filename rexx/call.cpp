@@ -18,7 +18,8 @@ bool fits_int32(ULONG length) { return length <= 0x7fffffffUL; }
 
 KeyBlock::KeyBlock(const RXSTRING &key) {
     std::memset(bytes_, 0, sizeof bytes_);
-    const ULONG n = key.strlength < sizeof bytes_ ? key.strlength : sizeof bytes_;
+    const ULONG n =
+        key.strlength < sizeof bytes_ ? key.strlength : sizeof bytes_;
     std::memcpy(bytes_, key.strptr, n);
 }
 

@@ -92,13 +92,14 @@ TEST(Cbc, SplitAtMultiplesOfEightMatchesOneCall) {
     Bytes rnd(4);
     const Buf key = rnd(32), iv0 = rnd(8), data = rnd(8 * 40);
     Buf one(data.size()), iv_one = iv0;
-    GOST_cbcencrypt(data.data(), one.data(), int32_t(data.size()), iv_one.data(),
-                    key.data());
+    GOST_cbcencrypt(data.data(), one.data(), int32_t(data.size()),
+                    iv_one.data(), key.data());
     for (int trial = 0; trial < 20; ++trial) {
         Buf enc(data.size()), dec(data.size()), iv = iv0, div = iv0;
         size_t at = 0;
         while (at < data.size()) {
-            const size_t n = std::min<size_t>(8 * rnd.below(6), data.size() - at);
+            const size_t n =
+                std::min<size_t>(8 * rnd.below(6), data.size() - at);
             GOST_cbcencrypt(data.data() + at, enc.data() + at, int32_t(n),
                             iv.data(), key.data());
             GOST_cbcdecrypt(enc.data() + at, dec.data() + at, int32_t(n),

@@ -69,7 +69,8 @@ TEST(Cfb, FirstGammaIsEncryptedIvAndRegisterHoldsCiphertext) {
     Buf gamma(8), iv = iv0, out(16);
     int32_t offset = 0;
     GOST_blockencrypt(iv0.data(), gamma.data(), key.data());
-    GOST_cfbencrypt(data.data(), out.data(), 16, iv.data(), &offset, key.data());
+    GOST_cfbencrypt(data.data(), out.data(), 16, iv.data(), &offset,
+                    key.data());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], data[i] ^ gamma[i]);
     // Second gamma block: the encryption of the first ciphertext block.
@@ -90,9 +91,8 @@ TEST(Cfb, AnySplitMatchesOneCallAndDecryptsInOtherPieces) {
         EXPECT_EQ(whole.offset, int32_t(data.size() % 8));
 
         Stream split{iv0};
-        const Buf enc =
-            run_split(GOST_cfbencrypt, data, random_pieces(rnd, data.size()),
-                      split, key);
+        const Buf enc = run_split(GOST_cfbencrypt, data,
+                                  random_pieces(rnd, data.size()), split, key);
         ASSERT_EQ(enc, one);
         ASSERT_EQ(split.iv, whole.iv);
         ASSERT_EQ(split.offset, whole.offset);
@@ -113,7 +113,8 @@ TEST(Cfb, FixedPiecesAndOffsets) {
     const Buf one = run_split(GOST_cfbencrypt, data, {}, whole, key);
     EXPECT_EQ(whole.offset, 0); // 40 bytes are five whole blocks
     Stream split{iv0};
-    EXPECT_EQ(run_split(GOST_cfbencrypt, data, {1, 7, 9, 2, 13}, split, key), one);
+    EXPECT_EQ(run_split(GOST_cfbencrypt, data, {1, 7, 9, 2, 13}, split, key),
+              one);
     Stream thirteen{iv0};
     run_split(GOST_cfbencrypt, Buf(13), {}, thirteen, key);
     EXPECT_EQ(thirteen.offset, 5);
@@ -155,7 +156,8 @@ TEST(Ofb, GammaIsEncryptedSteppedCounter) {
     const Buf key = rnd(32), iv0 = rnd(8), data = rnd(24);
     Buf iv = iv0, out(24);
     int32_t offset = 0;
-    GOST_ofbencrypt(data.data(), out.data(), 24, iv.data(), &offset, key.data());
+    GOST_ofbencrypt(data.data(), out.data(), 24, iv.data(), &offset,
+                    key.data());
 
     Buf counter(8), gamma(8);
     GOST_blockencrypt(iv0.data(), counter.data(), key.data());

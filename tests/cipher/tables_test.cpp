@@ -12,14 +12,14 @@ namespace {
 
 // Row n substitutes bits 4(n-1) to 4n-1 of a word.
 const unsigned char kPublished[8][16] = {
-    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},  // S1
-    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},  // S2
-    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},  // S3
-    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},  // S4
-    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},  // S5
-    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},  // S6
-    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},  // S7
-    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},  // S8
+    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3}, // S1
+    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9}, // S2
+    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11}, // S3
+    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3}, // S4
+    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2}, // S5
+    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14}, // S6
+    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12}, // S7
+    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12}, // S8
 };
 
 // Taken by a .preinit_array function, which runs before every constructor.
@@ -43,8 +43,8 @@ TEST(Tables, LoadedAsTheStartupRoutineBuildsThem) {
 
 TEST(Tables, StoredRowsAreS8First) {
     for (int row = 0; row < 8; ++row)
-        EXPECT_EQ(0, std::memcmp(velmoran::sbox_rows[row], kPublished[7 - row],
-                                 16))
+        EXPECT_EQ(
+            0, std::memcmp(velmoran::sbox_rows[row], kPublished[7 - row], 16))
             << "stored row " << row;
 }
 
@@ -58,7 +58,7 @@ TEST(Tables, EveryEntrySubstitutesItsTwoNibbles) {
             ASSERT_EQ(velmoran::expanded[j][v], high << 4 | low)
                 << "T" << j << "[" << v << "]";
         }
-    EXPECT_EQ(velmoran::expanded[3][0], (14 << 4) | 4);  // S2[0], S1[0]
+    EXPECT_EQ(velmoran::expanded[3][0], (14 << 4) | 4);    // S2[0], S1[0]
     EXPECT_EQ(velmoran::expanded[0][255], (12 << 4) | 12); // S8[15], S7[15]
 }
 

@@ -57,8 +57,7 @@ Inputs make_inputs(uint32_t seed, std::size_t length) {
 }
 
 // Runs the chunks [previous split, split) of the data through `call`.
-template <typename Call>
-void in_chunks(const Inputs &in, Call call) {
+template <typename Call> void in_chunks(const Inputs &in, Call call) {
     std::size_t from = 0;
     for (std::size_t to : in.splits) {
         call(from, static_cast<uint32_t>(to - from));
@@ -166,8 +165,8 @@ std::vector<int> run_concurrently(const std::vector<const Inputs *> &inputs,
 // Lengths from a single byte to a few kilobytes, so that every path runs:
 // partial blocks, one block, and long runs of whole blocks.
 std::size_t length_for(unsigned t) {
-    static const std::size_t lengths[] = {1, 7, 8, 9, 31, 32, 33, 64,
-                                          100, 255, 1024, 4096, 4099};
+    static const std::size_t lengths[] = {1,  7,   8,   9,    31,   32,  33,
+                                          64, 100, 255, 1024, 4096, 4099};
     return lengths[t % std::size(lengths)] + 8 * (t / std::size(lengths));
 }
 
@@ -187,8 +186,8 @@ TEST(Concurrency, ThreadsWithTheirOwnInputsGetWhatOneThreadGets) {
 
     const std::vector<int> mismatches = run_concurrently(inputs, expected, 12);
     for (unsigned t = 0; t < n; ++t)
-        EXPECT_EQ(mismatches[t], 0) << "thread " << t << ", "
-                                    << owned[t].data.size() << " bytes";
+        EXPECT_EQ(mismatches[t], 0)
+            << "thread " << t << ", " << owned[t].data.size() << " bytes";
 }
 
 // Key and data may be shared read-only; only what a call writes is private.

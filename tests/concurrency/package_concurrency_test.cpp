@@ -74,8 +74,8 @@ std::string call(kapril_function *function,
     RXSTRING result;
     result.strptr = buffer;
     result.strlength = sizeof buffer;
-    const APIRET rc = function(&host, static_cast<ULONG>(argv.size()),
-                               argv.data(), &result);
+    const APIRET rc =
+        function(&host, static_cast<ULONG>(argv.size()), argv.data(), &result);
     if (rc != 0)
         return "rc=" + std::to_string(rc);
     std::string out(result.strptr, result.strlength);
@@ -109,7 +109,8 @@ std::vector<std::string> run_job(const Job &job) {
     std::vector<std::string> out;
     out.push_back(call(kapril_blockencrypt, {job.data, job.key}));
     out.push_back(call(kapril_blockdecrypt, {job.data, job.key}));
-    const std::string cbc = call(kapril_cbcencrypt, {job.data, job.key, job.iv});
+    const std::string cbc =
+        call(kapril_cbcencrypt, {job.data, job.key, job.iv});
     out.push_back(cbc);
     out.push_back(call(kapril_cbcdecrypt, {cbc, job.key, job.iv}));
     const std::size_t half = job.data.size() / 2;
@@ -117,8 +118,9 @@ std::vector<std::string> run_job(const Job &job) {
                                kapril_ofbencrypt, kapril_ofbdecrypt}) {
         own["REG"] = job.iv;
         own["OFS"] = "0";
-        out.push_back(call(f, {job.data.substr(0, half), job.key, "REG", "OFS"}) +
-                      call(f, {job.data.substr(half), job.key, "REG", "OFS"}));
+        out.push_back(
+            call(f, {job.data.substr(0, half), job.key, "REG", "OFS"}) +
+            call(f, {job.data.substr(half), job.key, "REG", "OFS"}));
         out.push_back(own["REG"] + "/" + own["OFS"]);
     }
     out.push_back(call(kapril_mac, {job.data, job.key}));

@@ -34,8 +34,8 @@ struct Stream {
     int32_t offset;
 };
 
-void ref_cfb(const unsigned char *in, unsigned char *out, uint32_t len, Stream &s,
-             const Buf &key, bool decrypt) {
+void ref_cfb(const unsigned char *in, unsigned char *out, uint32_t len,
+             Stream &s, const Buf &key, bool decrypt) {
     uint32_t pos = static_cast<uint32_t>(s.offset) & 7;
     for (uint32_t i = 0; i < len; ++i) {
         if (pos == 0)
@@ -48,8 +48,8 @@ void ref_cfb(const unsigned char *in, unsigned char *out, uint32_t len, Stream &
     s.offset = static_cast<int32_t>(pos);
 }
 
-void ref_ofb(const unsigned char *in, unsigned char *out, uint32_t len, Stream &s,
-             const Buf &key) {
+void ref_ofb(const unsigned char *in, unsigned char *out, uint32_t len,
+             Stream &s, const Buf &key) {
     uint32_t pos = static_cast<uint32_t>(s.offset) & 7;
     GOST_blockencrypt(s.reg.data(), s.reg.data(), key.data());
     unsigned char gamma[8];
@@ -104,18 +104,25 @@ void check_mode(Mode mode, uint32_t seed) {
             else
                 ref_cfb(data.data() + at, want.data() + at, n, ref, key,
                         mode == Mode::CfbDecrypt);
-            const unsigned char *src = in_place ? got.data() + at : data.data() + at;
-            fn(src, got.data() + at, n, lib.reg.data(), &lib.offset, key.data());
+            const unsigned char *src =
+                in_place ? got.data() + at : data.data() + at;
+            fn(src, got.data() + at, n, lib.reg.data(), &lib.offset,
+               key.data());
             at += n;
             ASSERT_EQ(lib.reg, ref.reg) << "trial " << trial << " after " << at;
-            ASSERT_EQ(lib.offset, ref.offset) << "trial " << trial << " after " << at;
+            ASSERT_EQ(lib.offset, ref.offset)
+                << "trial " << trial << " after " << at;
         }
         ASSERT_EQ(got, want) << "trial " << trial << " length " << data.size();
     }
 }
 
-TEST(ModeSplits, CfbEncryptMatchesByteReference) { check_mode(Mode::CfbEncrypt, 600); }
-TEST(ModeSplits, CfbDecryptMatchesByteReference) { check_mode(Mode::CfbDecrypt, 601); }
+TEST(ModeSplits, CfbEncryptMatchesByteReference) {
+    check_mode(Mode::CfbEncrypt, 600);
+}
+TEST(ModeSplits, CfbDecryptMatchesByteReference) {
+    check_mode(Mode::CfbDecrypt, 601);
+}
 TEST(ModeSplits, OfbMatchesByteReference) { check_mode(Mode::Ofb, 602); }
 
 TEST(ModeSplits, CbcDecryptMatchesBlockReference) {

@@ -23,7 +23,7 @@ struct FakeInterpreter {
     bool allocation_fails = false;
     APIRET set_result = RXSHV_OK;
     std::map<std::string, std::string> variables;
-    std::set<void *> live;  // storage handed out and not yet released
+    std::set<void *> live; // storage handed out and not yet released
     int sets = 0;
 };
 FakeInterpreter *fake = nullptr;
@@ -105,8 +105,8 @@ class HostSeam : public ::testing::Test {
             argv.push_back({a.size(), a.data()});
         buffer.assign(capacity, '\xAA');
         result = {capacity, buffer.data()};
-        const APIRET rc = function(&fake_host, ULONG(argv.size()),
-                                   argv.data(), &result);
+        const APIRET rc =
+            function(&fake_host, ULONG(argv.size()), argv.data(), &result);
         EXPECT_EQ(arguments, args) << "an argument was written";
         return rc;
     }
@@ -122,7 +122,8 @@ class HostSeam : public ::testing::Test {
     // Storage still held, apart from a grown result.
     std::size_t leaked() const {
         std::size_t n = interpreter.live.size();
-        if (result.strptr != buffer.data() && interpreter.live.count(result.strptr))
+        if (result.strptr != buffer.data() &&
+            interpreter.live.count(result.strptr))
             --n;
         return n;
     }
@@ -147,7 +148,8 @@ TEST_F(HostSeam, CbcGrowsItsResultAndLeavesTheVectorAlone) {
 
     std::string want = data, iv = kIv;
     want.resize(304, '\0');
-    GOST_cbcencrypt(want.data(), want.data(), 300, iv.data(), key_block().data());
+    GOST_cbcencrypt(want.data(), want.data(), 300, iv.data(),
+                    key_block().data());
     EXPECT_EQ(result_bytes(), want);
 }
 
@@ -189,7 +191,8 @@ TEST_F(HostSeam, FailedAllocationIsAnErrorThatChangesNothing) {
         {kapril_hashcontinue, {"abc", std::string(132, '\0')}, 100},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(call(c.function, c.args, c.capacity), 40u) << c.args[0].size();
+        EXPECT_EQ(call(c.function, c.args, c.capacity), 40u)
+            << c.args[0].size();
         EXPECT_TRUE(result_untouched());
         EXPECT_EQ(interpreter.sets, 0);
         EXPECT_EQ(leaked(), 0u);
@@ -200,18 +203,14 @@ TEST_F(HostSeam, FailedAllocationIsAnErrorThatChangesNothing) {
 
 TEST_F(HostSeam, EveryFetchedValueIsReleased) {
     struct Case {
-        std::string iv, offset;  // "-" for a variable without a value
+        std::string iv, offset; // "-" for a variable without a value
         std::string register_name;
         APIRET rc;
     } cases[] = {
-        {kIv, "0", "IV", 0},
-        {kIv + "xy", "3abc", "IV", 0},
-        {"1234567", "0", "IV", 40},
-        {kIv, "8", "IV", 40},
-        {kIv, "-1", "IV", 40},
-        {"-", "0", "IV", 40},
-        {kIv, "-", "IV", 40},
-        {kIv, "0", "NOT A NAME", 40},
+        {kIv, "0", "IV", 0},        {kIv + "xy", "3abc", "IV", 0},
+        {"1234567", "0", "IV", 40}, {kIv, "8", "IV", 40},
+        {kIv, "-1", "IV", 40},      {"-", "0", "IV", 40},
+        {kIv, "-", "IV", 40},       {kIv, "0", "NOT A NAME", 40},
     };
     for (const Case &c : cases) {
         interpreter.variables.clear();
@@ -221,8 +220,9 @@ TEST_F(HostSeam, EveryFetchedValueIsReleased) {
             interpreter.variables["OFS"] = c.offset;
         const auto before = interpreter.variables;
         const int sets = interpreter.sets;
-        EXPECT_EQ(call(kapril_cfbdecrypt, {"data", kKey, c.register_name, "OFS"}),
-                  c.rc)
+        EXPECT_EQ(
+            call(kapril_cfbdecrypt, {"data", kKey, c.register_name, "OFS"}),
+            c.rc)
             << c.iv << " " << c.offset;
         EXPECT_EQ(leaked(), 0u) << c.iv << " " << c.offset;
         if (c.rc != 0) {
@@ -235,8 +235,9 @@ TEST_F(HostSeam, EveryFetchedValueIsReleased) {
 TEST_F(HostSeam, FailedWriteBackIsReportedAndDropsTheGrownResult) {
     interpreter.variables = {{"IV", kIv}, {"OFS", "0"}};
     interpreter.set_result = RXSHV_MEMFL;
-    EXPECT_EQ(call(kapril_ofbencrypt, {std::string(300, 'd'), kKey, "IV", "OFS"}),
-              40u);
+    EXPECT_EQ(
+        call(kapril_ofbencrypt, {std::string(300, 'd'), kKey, "IV", "OFS"}),
+        40u);
     EXPECT_TRUE(result_untouched());
     EXPECT_TRUE(interpreter.live.empty());
 }
@@ -247,8 +248,10 @@ TEST_F(HostSeam, NoVariablePoolMeansNoCall) {
     buffer.assign(256, '\xAA');
     result = {256, buffer.data()};
     std::string data = "data", key = kKey, iv = "IV", ofs = "OFS";
-    RXSTRING argv[] = {{data.size(), data.data()}, {key.size(), key.data()},
-                       {iv.size(), iv.data()}, {ofs.size(), ofs.data()}};
+    RXSTRING argv[] = {{data.size(), data.data()},
+                       {key.size(), key.data()},
+                       {iv.size(), iv.data()},
+                       {ofs.size(), ofs.data()}};
     EXPECT_EQ(kapril_cfbencrypt(&no_pool, 4, argv, &result), 40u);
     EXPECT_TRUE(result_untouched());
 }

@@ -62,9 +62,9 @@ Outcome run_test(const std::string &fault, std::vector<std::string> args = {},
 
     pid_t pid;
     Outcome r;
-    EXPECT_EQ(posix_spawn(&pid, TEST_PATH, &fa, nullptr, argv.data(),
-                          envp.data()),
-              0);
+    EXPECT_EQ(
+        posix_spawn(&pid, TEST_PATH, &fa, nullptr, argv.data(), envp.data()),
+        0);
     int st = 0;
     waitpid(pid, &st, 0);
     posix_spawn_file_actions_destroy(&fa);

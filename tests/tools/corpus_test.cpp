@@ -64,8 +64,7 @@ TEST_F(Corpus, PlainLinesMatchRhash) {
     const Output expected = run(dir, kRhash + " --gost94" + names());
     ASSERT_EQ(expected.status, 0) << expected.err;
     for (const char *jobs : {"-j 1", "-j 4", ""}) {
-        const Output got =
-            run(dir, kGost94sum + " " + jobs + names());
+        const Output got = run(dir, kGost94sum + " " + jobs + names());
         EXPECT_EQ(got.status, 0) << jobs << got.err;
         EXPECT_EQ(got.out, expected.out) << jobs;
         EXPECT_EQ(got.err, "");
@@ -254,8 +253,8 @@ TEST(ManyFiles, OneThreadOnLargeFilesStaysBounded) {
 // Memory stays bounded: a 48 MiB stream passes through in chunks.
 TEST(LargeInput, MemoryStaysBounded) {
     ScratchDir dir;
-    const Output got = run(
-        dir, "head -c 50331648 /dev/zero | " + kGost94sum + " -j 1");
+    const Output got =
+        run(dir, "head -c 50331648 /dev/zero | " + kGost94sum + " -j 1");
     const Output expected =
         run(dir, "head -c 50331648 /dev/zero | " + kRhash + " --gost94 -");
     EXPECT_EQ(got.status, 0);

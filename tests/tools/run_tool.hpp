@@ -59,10 +59,10 @@ class ScratchDir {
 // (or /dev/null), and collects its output, exit status and peak memory.
 inline Output run(const ScratchDir &dir, const std::string &command,
                   const std::string &input_file = "/dev/null") {
-    const auto out_path = dir.path().parent_path() /
-                          (dir.path().filename().string() + ".out");
-    const auto err_path = dir.path().parent_path() /
-                          (dir.path().filename().string() + ".err");
+    const auto out_path =
+        dir.path().parent_path() / (dir.path().filename().string() + ".out");
+    const auto err_path =
+        dir.path().parent_path() / (dir.path().filename().string() + ".err");
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.path().c_str()) != 0 ||
