@@ -8,10 +8,10 @@
 // nothing branches on them.
 //
 // Include this only from files built with the AVX-512 flags
-// (kernel_avx512.cpp, kernel_avx512_multi_hash.cpp). Everything here is in
-// an anonymous namespace, so each such file compiles its own copy with its
-// own flags: an inline function shared with files built otherwise could be
-// the copy the linker keeps for all of them.
+// (kernel_avx512.cpp, kernel_avx512_multi_hash.cpp, kernel_avx512_hash.cpp).
+// Everything here is in an anonymous namespace, so each such file compiles its
+// own copy with its own flags: an inline function shared with files built
+// otherwise could be the copy the linker keeps for all of them.
 //
 // GCC 12's AVX-512 intrinsics pass an uninitialised register as the unused
 // merge source, which -Wuninitialized reports in the header itself.

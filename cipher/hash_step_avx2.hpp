@@ -1,7 +1,8 @@
 // The hash step's key generation and psi on AVX2 registers, for the files
-// built with -mavx2 that run the step (kernel_avx2_hash.cpp,
-// kernel_table_avx2_hash.cpp). Everything here has internal linkage, so
-// each of those files gets its own copy, built with its own flags.
+// built with -mavx2 or the AVX-512 flags that run the step
+// (kernel_avx2_hash.cpp, kernel_table_avx2_hash.cpp, kernel_avx512_hash.cpp).
+// Everything here has internal linkage, so each of those files gets its own
+// copy, built with its own flags.
 //
 // - keys: key word c gathers byte c of each 64-bit part, and the part shift
 //   A only moves and XORs parts, so on those gathered words A is a fixed
