@@ -485,12 +485,9 @@ struct MultiKernelRow {
 std::vector<MultiKernelRow> multi_kernels() {
     std::vector<MultiKernelRow> k;
 #if VELMORAN_SIMD
-    if (__builtin_cpu_supports("avx512f") &&
-        __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512vbmi"))
+    if (velmoran::avx512::supported_with_vl())
         k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, 15.0});
-    if (__builtin_cpu_supports("avx2"))
+    if (velmoran::avx2::supported())
         k.push_back({"avx2", velmoran::avx2::hash_blocks_multi, 8.0});
 #endif
     k.push_back({"portable", velmoran::portable::hash_blocks_multi, 0});

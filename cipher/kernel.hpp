@@ -105,6 +105,8 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
 // BW and VBMI: call only when avx512::supported() is true.
 namespace avx512 {
 bool supported();
+// supported() and AVX-512 VL, which the multi-buffer hash kernel also needs.
+bool supported_with_vl();
 void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,

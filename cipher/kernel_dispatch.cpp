@@ -20,6 +20,10 @@ bool avx512::supported() {
            __builtin_cpu_supports("avx512vbmi");
 }
 
+bool avx512::supported_with_vl() {
+    return supported() && __builtin_cpu_supports("avx512vl");
+}
+
 namespace {
 // A pass of the AVX2 kernel costs about the same for 1 to 32 blocks, so
 // below a few blocks the portable kernel's interleaved rounds are faster.
@@ -103,7 +107,10 @@ const char *public_hash_kernel_name() {
     return "table";
 }
 
-const char *bulk_kernel_name() {
+namespace {
+// The widest vector kernel this CPU runs, which the bulk modes (for calls
+// long enough) and the hash step both use.
+const char *vector_kernel_name() {
 #if VELMORAN_SIMD
     if (avx512::supported())
         return "avx512";
@@ -112,15 +119,10 @@ const char *bulk_kernel_name() {
 #endif
     return "portable";
 }
+} // namespace
 
-const char *hash_kernel_name() {
-#if VELMORAN_SIMD
-    if (avx512::supported())
-        return "avx512";
-    if (avx2::supported())
-        return "avx2";
-#endif
-    return "portable";
-}
+const char *bulk_kernel_name() { return vector_kernel_name(); }
+
+const char *hash_kernel_name() { return vector_kernel_name(); }
 
 } // namespace velmoran

@@ -12,12 +12,9 @@ enum class MultiKernel { portable, avx2, avx512 };
 
 MultiKernel multi_kernel() {
 #if VELMORAN_SIMD
-    if (__builtin_cpu_supports("avx512f") &&
-        __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512vbmi"))
+    if (avx512::supported_with_vl())
         return MultiKernel::avx512;
-    if (__builtin_cpu_supports("avx2"))
+    if (avx2::supported())
         return MultiKernel::avx2;
 #endif
     return MultiKernel::portable;

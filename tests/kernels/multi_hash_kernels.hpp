@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gost_core.hpp"
+#include "kernel.hpp"
 #include "multi_hash.hpp"
 
 namespace velmoran_test {
@@ -24,14 +25,10 @@ inline std::vector<MultiKernel> multi_kernels() {
         {"dispatch", velmoran::hash_blocks_multi, true, ""},
     };
 #if VELMORAN_SIMD
-    const bool avx512 = __builtin_cpu_supports("avx512f") &&
-                        __builtin_cpu_supports("avx512bw") &&
-                        __builtin_cpu_supports("avx512vl") &&
-                        __builtin_cpu_supports("avx512vbmi");
     k.push_back({"avx2", velmoran::avx2::hash_blocks_multi,
-                 __builtin_cpu_supports("avx2") != 0, "skipped: no AVX2"});
-    k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, avx512,
-                 "skipped: no AVX-512"});
+                 velmoran::avx2::supported(), "skipped: no AVX2"});
+    k.push_back({"avx512", velmoran::avx512::hash_blocks_multi,
+                 velmoran::avx512::supported_with_vl(), "skipped: no AVX-512"});
 #endif
     return k;
 }
