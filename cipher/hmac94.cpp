@@ -1,5 +1,6 @@
 // HMAC over GOST R 34.11-94 (RFC 2104 with the hash's 32-byte block): the
 // inner hash starts from the key XOR ipad, the outer from the key XOR opad.
+#include "bytes.hpp"
 #include "velmoran.h"
 #include "wipe.hpp"
 
@@ -34,7 +35,8 @@ extern "C" int velmoran_hmac94_init(velmoran_hmac94 *m, const velmoran_sbox *s,
         velmoran_hash94_final(&h, k);
         wipe(&h, sizeof h);
     } else if (keylen > 0) {
-        __builtin_memcpy(k, key, keylen);
+        velmoran::copy_bytes(k, static_cast<const unsigned char *>(key),
+                             keylen);
     }
     keyed_start(&m->inner, s, k, 0x36);
     keyed_start(&m->outer, s, k, 0x5c);

@@ -2,6 +2,7 @@
 // U1..Uc, where U1 = HMAC(pass, salt || i as 4 bytes big-endian) and each
 // further U is the HMAC of the one before. The keyed HMAC state is made
 // once and copied for every HMAC.
+#include "bytes.hpp"
 #include "velmoran.h"
 #include "wipe.hpp"
 
@@ -37,16 +38,15 @@ extern "C" int velmoran_pbkdf2_hmac94(const velmoran_sbox *s, const void *pass,
         velmoran_hmac94_update(&m, salt, saltlen);
         velmoran_hmac94_update(&m, index, sizeof index);
         velmoran_hmac94_final(&m, u);
-        __builtin_memcpy(t, u, kDigest);
+        velmoran::copy_bytes(t, u, kDigest);
         for (uint32_t c = 1; c < iterations; ++c) {
             m = keyed;
             velmoran_hmac94_update(&m, u, kDigest);
             velmoran_hmac94_final(&m, u);
-            for (size_t j = 0; j < kDigest; ++j)
-                t[j] ^= u[j];
+            velmoran::xor_bytes(t, u, kDigest);
         }
         const size_t n = outlen < kDigest ? outlen : kDigest;
-        __builtin_memcpy(dst, t, n);
+        velmoran::copy_bytes(dst, t, n);
         dst += n;
         outlen -= n;
     }
