@@ -238,7 +238,7 @@ Impl ours_hash(Data &d, std::size_t n) {
 // AVX-512, 3.0x on one with AVX2 only; none for the C++ twin.
 double public_hash_target() {
 #if VELMORAN_SIMD
-    if (std::strcmp(velmoran::public_hash_kernel_name(), "table_avx2") == 0)
+    if (std::strcmp(velmoran::public_hash_kernel_name(), "table") != 0)
         return velmoran::avx512::supported() ? 3.5 : 3.0;
 #endif
     return 0;
@@ -537,7 +537,8 @@ void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
 
 // The hash step of each kernel this CPU runs, over the 1 MiB of shared
 // data as message blocks under the built-in set, beside the peers' whole
-// hash of the same bytes: the dispatcher's choice is the fastest of these.
+// hash of the same bytes: the dispatcher's choice is the fastest of the
+// constant-time ones, and of the public-data ones where their tables fit.
 struct StepKernelRow {
     const char *name;
     void (*step)(const velmoran::Sbox &, uint32_t *, const unsigned char *,
@@ -553,6 +554,14 @@ std::vector<StepKernelRow> step_kernels() {
         k.push_back({"avx2", velmoran::avx2::hash_blocks});
 #endif
     k.push_back({"portable", velmoran::portable::hash_blocks});
+#if VELMORAN_SIMD
+    if (velmoran::table_avx2::wide_supported())
+        k.push_back(
+            {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
+    if (velmoran::avx2::supported())
+        k.push_back({"table_avx2", velmoran::table_avx2::hash_blocks});
+#endif
+    k.push_back({"table", velmoran::table::hash_blocks});
     return k;
 }
 

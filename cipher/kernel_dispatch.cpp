@@ -5,7 +5,10 @@
 // library keeps no dispatch state of its own (no function pointer to set,
 // no flag to race on), and a CPU without AVX2 (or AVX-512) never reaches
 // such an instruction. The checks are loads and tests, small beside a bulk
-// call.
+// call. The first-level cache size, for the public-data hash's choice of
+// tables, comes likewise from what the C library found at start-up.
+#include <unistd.h>
+
 #include "kernel.hpp"
 #include "set_rounds.hpp"
 
@@ -90,9 +93,29 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
     portable::hash_blocks(s, h, blocks, n);
 }
 
+#if VELMORAN_SIMD
+bool table_avx2::wide_supported() {
+    return avx2::supported() && __builtin_cpu_supports("bmi");
+}
+
+// The wide tables take 33 KiB: with a 48 KiB first-level data cache they
+// stay in it beside the step's other data; with 32 KiB they would not.
+bool table_avx2::wide_tables_fit() {
+    return sysconf(_SC_LEVEL1_DCACHE_SIZE) >= 48 * 1024;
+}
+
+namespace {
+bool use_wide_tables() {
+    return table_avx2::wide_supported() && table_avx2::wide_tables_fit();
+}
+} // namespace
+#endif
+
 void hash_blocks_public(const Sbox &s, uint32_t h[8],
                         const unsigned char *blocks, std::size_t n) {
 #if VELMORAN_SIMD
+    if (use_wide_tables())
+        return table_avx2::hash_blocks_wide(s, h, blocks, n);
     if (avx2::supported())
         return table_avx2::hash_blocks(s, h, blocks, n);
 #endif
@@ -101,6 +124,8 @@ void hash_blocks_public(const Sbox &s, uint32_t h[8],
 
 const char *public_hash_kernel_name() {
 #if VELMORAN_SIMD
+    if (use_wide_tables())
+        return "wide_table_avx2";
     if (avx2::supported())
         return "table_avx2";
 #endif

@@ -18,6 +18,7 @@ struct velmoran_sbox {
     // Row S(m+1) at index m, entry i in bits 4i..4i+3.
     const uint64_t *packed;
     const uint32_t (*rotated)[256]; // four tables, byte 0 first
+    const uint32_t *wide;           // kWideWords words: see WideTables
 };
 
 namespace velmoran {
@@ -94,6 +95,38 @@ constexpr RotatedTables rotate(const ExpandedTables &e) {
             r.t[i][v] = y << 11 | y >> 21;
         }
     return r;
+}
+
+// The round function as three word lookups: tables of nibbles 0-2 and 3-5
+// of the round's word (4096 entries each) and of byte 3 (256), one after
+// the other, each entry the substitution of its nibbles moved to their
+// place and rotated by 11, so f(x) = t[x & 0xfff] ^ t[kWideMid + (x >> 12 &
+// 0xfff)] ^ t[kWideTop + (x >> 24)]. One lookup fewer a round than the
+// rotated tables, for 33 KiB a set; like them, read only by the public-data
+// hash.
+constexpr int kWideMid = 4096, kWideTop = 2 * 4096, kWideWords = kWideTop + 256;
+
+struct WideTables {
+    uint32_t t[kWideWords];
+};
+
+constexpr WideTables widen(const unsigned char (&rows)[8][16]) {
+    // Row 7 - n substitutes nibble n; the table at `at` takes nibbles
+    // first.. of the word from its index.
+    WideTables w{};
+    const auto fill = [&rows, &w](int at, int first, int count) {
+        for (uint32_t x = 0; x < (1u << (4 * count)); ++x) {
+            uint32_t y = 0;
+            for (int n = first; n < first + count; ++n)
+                y |= uint32_t(rows[7 - n][(x >> (4 * (n - first))) & 15])
+                     << (4 * n);
+            w.t[at + x] = y << 11 | y >> 21;
+        }
+    };
+    fill(0, 0, 3);
+    fill(kWideMid, 3, 3);
+    fill(kWideTop, 6, 2);
+    return w;
 }
 
 // The sets in the order of kSboxSetRows. The built-in one, first, runs on

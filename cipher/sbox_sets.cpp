@@ -1,5 +1,6 @@
 // The standard S-box sets as the kernels take them, with their byte tables,
-// circuit indices, packed rows and word tables computed at compile time.
+// circuit indices, packed rows and word tables (rotated and wide) computed at
+// compile time.
 #include "gost_core.hpp"
 #include "sbox_set.hpp"
 
@@ -17,13 +18,16 @@ template <int I> constexpr PackedRows kPacked = pack(kSboxSetRows[I].rows);
 template <int I>
 alignas(64) constexpr RotatedTables kRotated = rotate(kTables<I>);
 
+template <int I>
+alignas(64) constexpr WideTables kWide = widen(kSboxSetRows[I].rows);
+
 template <int I> constexpr Sbox set() {
     if constexpr (I == 0)
-        return {sbox_rows, expanded, kCircuit<0>.g, kPacked<0>.r,
-                kRotated<0>.t};
+        return {sbox_rows,    expanded,      kCircuit<0>.g,
+                kPacked<0>.r, kRotated<0>.t, kWide<0>.t};
     else
-        return {kSboxSetRows[I].rows, kTables<I>.t, kCircuit<I>.g, kPacked<I>.r,
-                kRotated<I>.t};
+        return {kSboxSetRows[I].rows, kTables<I>.t,  kCircuit<I>.g,
+                kPacked<I>.r,         kRotated<I>.t, kWide<I>.t};
 }
 
 } // namespace

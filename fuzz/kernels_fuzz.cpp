@@ -7,9 +7,9 @@
 // decryption undoes encryption; the AVX-512 kernel under any standard
 // S-box set gives what libgcrypt gives under it.
 // The portable hash step's four encryptions, each block under its own key,
-// give what four single encryptions give, and the AVX2, AVX-512 and
-// dispatched hash kernels give what the portable step gives block by block,
-// under every S-box set.
+// give what four single encryptions give, and the AVX2, AVX-512, table
+// and dispatched hash kernels (the public-data ones too) give what the
+// portable step gives block by block, under every S-box set.
 #include <gcrypt.h>
 
 #include <algorithm>
@@ -38,10 +38,18 @@ struct HashKernelName {
 };
 
 std::vector<HashKernelName> hash_kernels() {
-    std::vector<HashKernelName> list{{"dispatch", velmoran::hash_blocks}};
+    std::vector<HashKernelName> list{
+        {"dispatch", velmoran::hash_blocks},
+        {"table", velmoran::table::hash_blocks},
+        {"dispatch public", velmoran::hash_blocks_public}};
 #if VELMORAN_SIMD
-    if (velmoran::avx2::supported())
+    if (velmoran::avx2::supported()) {
         list.push_back({"avx2", velmoran::avx2::hash_blocks});
+        list.push_back({"table_avx2", velmoran::table_avx2::hash_blocks});
+    }
+    if (velmoran::table_avx2::wide_supported())
+        list.push_back(
+            {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
     if (velmoran::avx512::supported())
         list.push_back({"avx512", velmoran::avx512::hash_blocks});
 #endif

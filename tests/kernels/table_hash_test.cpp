@@ -35,6 +35,9 @@ std::vector<PublicKernel> public_kernels() {
         {"dispatch", velmoran::hash_blocks_public},
     };
 #if VELMORAN_SIMD
+    if (velmoran::table_avx2::wide_supported())
+        k.push_back(
+            {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
     if (velmoran::avx2::supported())
         k.push_back({"table_avx2", velmoran::table_avx2::hash_blocks});
 #endif
@@ -116,18 +119,25 @@ TEST(PublicHash, PlainStepIsThePortableStep) {
         }
 }
 
-// The rotated word tables are the expanded byte tables moved to their
-// byte and rotated by 11, for every set.
-TEST(PublicHash, RotatedTablesGiveTheRoundFunction) {
+// The rotated and the wide word tables give the round function, for every
+// set: every entry of the wide tables is met (nibbles 0-2 and 3-5 of x run
+// through all values, with the rest random).
+TEST(PublicHash, WordTablesGiveTheRoundFunction) {
     Bytes rnd(601);
     for (const Sbox &s : velmoran::kSboxSets)
-        for (int trial = 0; trial < 500; ++trial) {
+        for (uint32_t i = 0; i < 4096; ++i) {
             const Buf w = rnd(4);
-            const uint32_t x = velmoran::load32(w.data());
-            const uint32_t f =
+            const uint32_t x = (velmoran::load32(w.data()) & 0xff000000) |
+                               i << 12 | (i ^ 0xa5a);
+            const uint32_t rotated =
                 s.rotated[0][x & 0xff] ^ s.rotated[1][(x >> 8) & 0xff] ^
                 s.rotated[2][(x >> 16) & 0xff] ^ s.rotated[3][x >> 24];
-            ASSERT_EQ(f, plain_f(s, x)) << std::hex << "x=" << x;
+            const uint32_t wide =
+                s.wide[x & 0xfff] ^
+                s.wide[velmoran::kWideMid + ((x >> 12) & 0xfff)] ^
+                s.wide[velmoran::kWideTop + (x >> 24)];
+            ASSERT_EQ(rotated, plain_f(s, x)) << std::hex << "x=" << x;
+            ASSERT_EQ(wide, plain_f(s, x)) << std::hex << "x=" << x;
         }
 }
 
@@ -189,7 +199,14 @@ TEST(PublicHash, VectorKernelIsUnderTestHere) {
         GTEST_SKIP() << "no AVX2 on this CPU: only the C++ table kernel is "
                         "compared";
     EXPECT_EQ(public_kernels().back().name, std::string("table_avx2"));
-    EXPECT_STREQ(velmoran::public_hash_kernel_name(), "table_avx2");
+    EXPECT_STREQ(velmoran::public_hash_kernel_name(),
+                 velmoran::table_avx2::wide_supported() &&
+                         velmoran::table_avx2::wide_tables_fit()
+                     ? "wide_table_avx2"
+                     : "table_avx2");
+    if (!velmoran::table_avx2::wide_supported())
+        GTEST_SKIP() << "no BMI1 on this CPU: the wide-table kernel is "
+                        "skipped";
 #else
     GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
 #endif
