@@ -3,10 +3,13 @@
 # then many files on one thread (where gost94sum hashes up to 16 at once
 # through the multi-buffer kernel) and on every CPU. The files are made once
 # in a scratch directory and read from the page cache. Ends with rhash's
-# mean time over gost94sum's for each case.
-#   bench/gost94sum.sh [BUILD [LARGE_MIB [FILES [FILE_MIB]]]]
+# time over gost94sum's for each case, the median of ROUNDS rounds that run
+# the two back to back, so that a slow spell of a shared machine falls on
+# both.
+#   bench/gost94sum.sh [BUILD [LARGE_MIB [FILES [FILE_MIB [ROUNDS]]]]]
 set -euo pipefail
 build=${1:-build} large_mib=${2:-256} files=${3:-64} file_mib=${4:-4}
+rounds=${5:-7}
 gost94sum=$(cd "$build/bin" && pwd)/gost94sum
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -30,14 +33,29 @@ hyperfine --warmup 1 --runs 3 --style basic --export-markdown many.md \
     "rhash --gost94 many/*" "$gost94sum -j 1 many/*" "$gost94sum many/*"
 cat large.md many.md
 
-# Mean times: the first command of each file is rhash.
-means() { grep -o '"mean": *[0-9.e+-]*' "$1" | sed 's/.*: *//'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-mapfile -t l < <(means large.json)
-mapfile -t m < <(means many.json)
+# Wall-clock nanoseconds of one run of a command, its output dropped.
+nanoseconds() {
+    local start
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    echo $(($(date +%s%N) - start))
+}
+# The median over the rounds of the first command's time over the second's.
+paired_ratio() {
+    local peer=$1 ours=$2 r
+    for ((r = 0; r < rounds; r++)); do
+        awk -v a="$(nanoseconds bash -c "$peer")" \
+            -v b="$(nanoseconds bash -c "$ours")" 'BEGIN { print a / b }'
+    done | sort -g | awk '{ v[NR] = $1 } END {
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%.2f (lowest %.2f, highest %.2f)", m, v[1], v[NR] }'
+}
 echo
-echo "x rhash (CPU: $cpu):"
+echo "x rhash, median of $rounds paired rounds (CPU: $cpu):"
 printf '  %-32s %s\n' \
-    "one file of $large_mib MiB:" "$(ratio "${l[0]}" "${l[1]}") (target >= 3)" \
-    "-j 1, $files files of $file_mib MiB:" "$(ratio "${m[0]}" "${m[1]}") (target >= 6)" \
-    "$(nproc) threads, $files files:" "$(ratio "${m[0]}" "${m[2]}")"
+    "one file of $large_mib MiB:" \
+    "$(paired_ratio "rhash --gost94 large" "$gost94sum large") (target >= 3)" \
+    "-j 1, $files files of $file_mib MiB:" \
+    "$(paired_ratio "rhash --gost94 many/*" "$gost94sum -j 1 many/*") (target >= 6)" \
+    "$(nproc) threads, $files files:" \
+    "$(paired_ratio "rhash --gost94 many/*" "$gost94sum many/*")"
