@@ -555,7 +555,14 @@ std::vector<StepKernelRow> step_kernels() {
 #endif
     k.push_back({"portable", velmoran::portable::hash_blocks});
 #if VELMORAN_SIMD
-    if (velmoran::table_avx2::wide_supported())
+    const bool wide = velmoran::table_avx2::wide_supported();
+    if (velmoran::avx512::supported()) {
+        if (wide)
+            k.push_back({"wide_table_avx512",
+                         velmoran::table_avx512::hash_blocks_wide});
+        k.push_back({"table_avx512", velmoran::table_avx512::hash_blocks});
+    }
+    if (wide)
         k.push_back(
             {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
     if (velmoran::avx2::supported())

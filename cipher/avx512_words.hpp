@@ -12,18 +12,9 @@
 // Everything here is in an anonymous namespace, so each such file compiles its
 // own copy with its own flags: an inline function shared with files built
 // otherwise could be the copy the linker keeps for all of them.
-//
-// GCC 12's AVX-512 intrinsics pass an uninitialised register as the unused
-// merge source, which -Wuninitialized reports in the header itself.
 #pragma once
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#pragma GCC diagnostic pop
+#include "avx512_intrinsics.hpp"
 
 #include "sbox_set.hpp"
 

@@ -91,7 +91,7 @@ constexpr ColumnShuffles kMessageShuffles = column_shuffles(2, false);
 static_assert(kChainShuffles.terms <= 3 && kMessageShuffles.terms <= 3);
 
 struct KeyConstants {
-    alignas(16) uint32_t k[8][4]; // column c, lane j
+    alignas(64) uint32_t k[8][4]; // column c, lane j
 };
 
 constexpr KeyConstants key_constants() {

@@ -43,7 +43,8 @@ void hash_blocks_public(const Sbox &s, uint32_t h[8],
                         const unsigned char *blocks, std::size_t n);
 
 // Name of the kernel that hash_blocks_public uses on this CPU:
-// "wide_table_avx2", "table_avx2" or "table".
+// "wide_table_avx512", "table_avx512", "wide_table_avx2", "table_avx2" or
+// "table".
 const char *public_hash_kernel_name();
 
 // Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
@@ -115,12 +116,13 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
 } // namespace avx512
 
-// The public-data hash step on x86-64 with AVX2: the table kernel's rounds
-// as inline assembly, keys and psi on vector registers beside them. Not
-// constant-time. hash_blocks looks up the rotated byte tables: call only
-// when avx2::supported() is true. hash_blocks_wide looks up the wide
-// tables: call only when wide_supported() is true; it is the faster where
-// the first-level data cache holds them (wide_tables_fit()).
+// The public-data hash step on x86-64: the table kernel's rounds as inline
+// assembly, keys and psi on vector registers beside them. Not
+// constant-time. hash_blocks looks up the rotated byte tables, and
+// hash_blocks_wide the wide tables, the faster where the first-level data
+// cache holds them (wide_tables_fit()) and the CPU has BMI1
+// (wide_supported()). table_avx2 needs AVX2; table_avx512 makes the keys
+// with AVX-512 F, BW and VBMI: call it only when avx512::supported().
 namespace table_avx2 {
 bool wide_supported(); // AVX2 and BMI1
 bool wide_tables_fit();
@@ -129,6 +131,12 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
 void hash_blocks_wide(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                       std::size_t n);
 } // namespace table_avx2
+namespace table_avx512 {
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
+void hash_blocks_wide(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                      std::size_t n);
+} // namespace table_avx512
 #endif
 
 } // namespace velmoran

@@ -114,20 +114,23 @@ bool use_wide_tables() {
 void hash_blocks_public(const Sbox &s, uint32_t h[8],
                         const unsigned char *blocks, std::size_t n) {
 #if VELMORAN_SIMD
-    if (use_wide_tables())
-        return table_avx2::hash_blocks_wide(s, h, blocks, n);
+    if (avx512::supported())
+        return use_wide_tables()
+                   ? table_avx512::hash_blocks_wide(s, h, blocks, n)
+                   : table_avx512::hash_blocks(s, h, blocks, n);
     if (avx2::supported())
-        return table_avx2::hash_blocks(s, h, blocks, n);
+        return use_wide_tables() ? table_avx2::hash_blocks_wide(s, h, blocks, n)
+                                 : table_avx2::hash_blocks(s, h, blocks, n);
 #endif
     table::hash_blocks(s, h, blocks, n);
 }
 
 const char *public_hash_kernel_name() {
 #if VELMORAN_SIMD
-    if (use_wide_tables())
-        return "wide_table_avx2";
+    if (avx512::supported())
+        return use_wide_tables() ? "wide_table_avx512" : "table_avx512";
     if (avx2::supported())
-        return "table_avx2";
+        return use_wide_tables() ? "wide_table_avx2" : "table_avx2";
 #endif
     return "table";
 }

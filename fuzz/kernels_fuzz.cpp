@@ -47,9 +47,16 @@ std::vector<HashKernelName> hash_kernels() {
         list.push_back({"avx2", velmoran::avx2::hash_blocks});
         list.push_back({"table_avx2", velmoran::table_avx2::hash_blocks});
     }
-    if (velmoran::table_avx2::wide_supported())
+    const bool wide = velmoran::table_avx2::wide_supported();
+    if (wide)
         list.push_back(
             {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
+    if (velmoran::avx512::supported()) {
+        list.push_back({"table_avx512", velmoran::table_avx512::hash_blocks});
+        if (wide)
+            list.push_back({"wide_table_avx512",
+                            velmoran::table_avx512::hash_blocks_wide});
+    }
     if (velmoran::avx512::supported())
         list.push_back({"avx512", velmoran::avx512::hash_blocks});
 #endif

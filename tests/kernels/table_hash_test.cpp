@@ -35,7 +35,14 @@ std::vector<PublicKernel> public_kernels() {
         {"dispatch", velmoran::hash_blocks_public},
     };
 #if VELMORAN_SIMD
-    if (velmoran::table_avx2::wide_supported())
+    const bool wide = velmoran::table_avx2::wide_supported();
+    if (velmoran::avx512::supported()) {
+        if (wide)
+            k.push_back({"wide_table_avx512",
+                         velmoran::table_avx512::hash_blocks_wide});
+        k.push_back({"table_avx512", velmoran::table_avx512::hash_blocks});
+    }
+    if (wide)
         k.push_back(
             {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
     if (velmoran::avx2::supported())
@@ -193,20 +200,24 @@ TEST(PublicHash, RandomSplitsGiveTheWholeRun) {
             }
 }
 
-TEST(PublicHash, VectorKernelIsUnderTestHere) {
+// The kernel the dispatcher names is among those compared above; the ones
+// this CPU cannot run are reported as skipped.
+TEST(PublicHash, DispatchedKernelIsUnderTest) {
+    const std::vector<PublicKernel> k = public_kernels();
+    const std::string chosen = velmoran::public_hash_kernel_name();
+    EXPECT_TRUE(std::any_of(k.begin(), k.end(), [&](const PublicKernel &p) {
+        return p.name == chosen;
+    })) << chosen;
 #if VELMORAN_SIMD
+    std::string skipped;
     if (!velmoran::avx2::supported())
-        GTEST_SKIP() << "no AVX2 on this CPU: only the C++ table kernel is "
-                        "compared";
-    EXPECT_EQ(public_kernels().back().name, std::string("table_avx2"));
-    EXPECT_STREQ(velmoran::public_hash_kernel_name(),
-                 velmoran::table_avx2::wide_supported() &&
-                         velmoran::table_avx2::wide_tables_fit()
-                     ? "wide_table_avx2"
-                     : "table_avx2");
-    if (!velmoran::table_avx2::wide_supported())
-        GTEST_SKIP() << "no BMI1 on this CPU: the wide-table kernel is "
-                        "skipped";
+        skipped += " no AVX2: the AVX2 and AVX-512 table kernels;";
+    else if (!velmoran::avx512::supported())
+        skipped += " no AVX-512: table_avx512 and wide_table_avx512;";
+    if (velmoran::avx2::supported() && !velmoran::table_avx2::wide_supported())
+        skipped += " no BMI1: the wide-table kernels;";
+    if (!skipped.empty())
+        GTEST_SKIP() << "skipped:" << skipped;
 #else
     GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
 #endif
