@@ -554,21 +554,10 @@ std::vector<StepKernelRow> step_kernels() {
         k.push_back({"avx2", velmoran::avx2::hash_blocks});
 #endif
     k.push_back({"portable", velmoran::portable::hash_blocks});
-#if VELMORAN_SIMD
-    const bool wide = velmoran::table_avx2::wide_supported();
-    if (velmoran::avx512::supported()) {
-        if (wide)
-            k.push_back({"wide_table_avx512",
-                         velmoran::table_avx512::hash_blocks_wide});
-        k.push_back({"table_avx512", velmoran::table_avx512::hash_blocks});
-    }
-    if (wide)
-        k.push_back(
-            {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
-    if (velmoran::avx2::supported())
-        k.push_back({"table_avx2", velmoran::table_avx2::hash_blocks});
-#endif
-    k.push_back({"table", velmoran::table::hash_blocks});
+    for (std::size_t i = 0; i < velmoran::kPublicHashKernelCount; ++i)
+        if (velmoran::kPublicHashKernels[i].runs_here())
+            k.push_back({velmoran::kPublicHashKernels[i].name,
+                         velmoran::kPublicHashKernels[i].hash});
     return k;
 }
 

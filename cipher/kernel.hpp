@@ -42,10 +42,23 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
 void hash_blocks_public(const Sbox &s, uint32_t h[8],
                         const unsigned char *blocks, std::size_t n);
 
-// Name of the kernel that hash_blocks_public uses on this CPU:
-// "wide_table_avx512", "table_avx512", "wide_table_avx2", "table_avx2" or
-// "table".
+// Name of the kernel that hash_blocks_public uses on this CPU, one of
+// kPublicHashKernels.
 const char *public_hash_kernel_name();
+
+// The public-data hash kernels of this build, in the dispatcher's order of
+// preference: it takes the first that runs here, passing over the ones on
+// wide tables where the first-level data cache would not hold them. The
+// tests and the benchmark run every one that runs here.
+struct PublicHashKernel {
+    const char *name;
+    void (*hash)(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n);
+    bool (*runs_here)();
+    bool wide_tables;
+};
+extern const PublicHashKernel kPublicHashKernels[];
+extern const std::size_t kPublicHashKernelCount;
 
 // Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
 // "portable".

@@ -103,37 +103,50 @@ bool table_avx2::wide_supported() {
 bool table_avx2::wide_tables_fit() {
     return sysconf(_SC_LEVEL1_DCACHE_SIZE) >= 48 * 1024;
 }
+#endif
 
 namespace {
-bool use_wide_tables() {
-    return table_avx2::wide_supported() && table_avx2::wide_tables_fit();
+bool always() { return true; }
+#if VELMORAN_SIMD
+bool avx512_and_wide() {
+    return avx512::supported() && table_avx2::wide_supported();
+}
+#endif
+} // namespace
+
+const PublicHashKernel kPublicHashKernels[] = {
+#if VELMORAN_SIMD
+    {"wide_table_avx512", table_avx512::hash_blocks_wide, avx512_and_wide,
+     true},
+    {"table_avx512", table_avx512::hash_blocks, avx512::supported, false},
+    {"wide_table_avx2", table_avx2::hash_blocks_wide,
+     table_avx2::wide_supported, true},
+    {"table_avx2", table_avx2::hash_blocks, avx2::supported, false},
+#endif
+    {"table", table::hash_blocks, always, false},
+};
+const std::size_t kPublicHashKernelCount =
+    sizeof kPublicHashKernels / sizeof kPublicHashKernels[0];
+
+namespace {
+// The last kernel, the C++ twin, runs everywhere.
+const PublicHashKernel &public_kernel() {
+    const PublicHashKernel *k = kPublicHashKernels;
+#if VELMORAN_SIMD
+    while (!k->runs_here() ||
+           (k->wide_tables && !table_avx2::wide_tables_fit()))
+        ++k;
+#endif
+    return *k;
 }
 } // namespace
-#endif
 
 void hash_blocks_public(const Sbox &s, uint32_t h[8],
                         const unsigned char *blocks, std::size_t n) {
-#if VELMORAN_SIMD
-    if (avx512::supported())
-        return use_wide_tables()
-                   ? table_avx512::hash_blocks_wide(s, h, blocks, n)
-                   : table_avx512::hash_blocks(s, h, blocks, n);
-    if (avx2::supported())
-        return use_wide_tables() ? table_avx2::hash_blocks_wide(s, h, blocks, n)
-                                 : table_avx2::hash_blocks(s, h, blocks, n);
-#endif
-    table::hash_blocks(s, h, blocks, n);
+    public_kernel().hash(s, h, blocks, n);
 }
 
-const char *public_hash_kernel_name() {
-#if VELMORAN_SIMD
-    if (avx512::supported())
-        return use_wide_tables() ? "wide_table_avx512" : "table_avx512";
-    if (avx2::supported())
-        return use_wide_tables() ? "wide_table_avx2" : "table_avx2";
-#endif
-    return "table";
-}
+const char *public_hash_kernel_name() { return public_kernel().name; }
 
 namespace {
 // The widest vector kernel this CPU runs, which the bulk modes (for calls

@@ -24,24 +24,14 @@ struct Avx2Keys {
 
 } // namespace
 
-// Unoptimised builds may keep too few general registers free for the
-// rounds (a frame pointer, sanitizer bookkeeping): they take the C++ twin.
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
-#ifdef __OPTIMIZE__
-    run_steps<Tables::rotated, Avx2Keys>(s, h, blocks, n);
-#else
-    table::hash_blocks(s, h, blocks, n);
-#endif
+    hash_steps<Tables::rotated, Avx2Keys>(s, h, blocks, n);
 }
 
 void hash_blocks_wide(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                       std::size_t n) {
-#ifdef __OPTIMIZE__
-    run_steps<Tables::wide, Avx2Keys>(s, h, blocks, n);
-#else
-    table::hash_blocks(s, h, blocks, n);
-#endif
+    hash_steps<Tables::wide, Avx2Keys>(s, h, blocks, n);
 }
 
 } // namespace velmoran::table_avx2

@@ -81,24 +81,14 @@ struct Avx512Keys {
 
 } // namespace
 
-// Unoptimised builds may keep too few general registers free for the
-// rounds: they take the C++ twin.
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
-#ifdef __OPTIMIZE__
-    run_steps<Tables::rotated, Avx512Keys>(s, h, blocks, n);
-#else
-    table::hash_blocks(s, h, blocks, n);
-#endif
+    hash_steps<Tables::rotated, Avx512Keys>(s, h, blocks, n);
 }
 
 void hash_blocks_wide(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                       std::size_t n) {
-#ifdef __OPTIMIZE__
-    run_steps<Tables::wide, Avx512Keys>(s, h, blocks, n);
-#else
-    table::hash_blocks(s, h, blocks, n);
-#endif
+    hash_steps<Tables::wide, Avx512Keys>(s, h, blocks, n);
 }
 
 } // namespace velmoran::table_avx512

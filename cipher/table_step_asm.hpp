@@ -19,6 +19,7 @@
 #pragma once
 
 #include "hash_step_avx2.hpp"
+#include "kernel.hpp"
 #include "sbox_set.hpp"
 
 namespace velmoran {
@@ -160,6 +161,19 @@ void run_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                      _mm_unpacklo_epi32(h_even, h_odd));
     _mm_storeu_si128(reinterpret_cast<V *>(h + 4),
                      _mm_unpackhi_epi32(h_even, h_odd));
+}
+
+// An exported kernel's body. Unoptimised builds may keep too few general
+// registers free for the rounds (a frame pointer, sanitizer bookkeeping):
+// they take the C++ twin.
+template <Tables T, typename Keys>
+void hash_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                std::size_t n) {
+#ifdef __OPTIMIZE__
+    run_steps<T, Keys>(s, h, blocks, n);
+#else
+    table::hash_blocks(s, h, blocks, n);
+#endif
 }
 
 #undef VM_ORDER

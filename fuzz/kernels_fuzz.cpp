@@ -40,26 +40,17 @@ struct HashKernelName {
 std::vector<HashKernelName> hash_kernels() {
     std::vector<HashKernelName> list{
         {"dispatch", velmoran::hash_blocks},
-        {"table", velmoran::table::hash_blocks},
         {"dispatch public", velmoran::hash_blocks_public}};
 #if VELMORAN_SIMD
-    if (velmoran::avx2::supported()) {
+    if (velmoran::avx2::supported())
         list.push_back({"avx2", velmoran::avx2::hash_blocks});
-        list.push_back({"table_avx2", velmoran::table_avx2::hash_blocks});
-    }
-    const bool wide = velmoran::table_avx2::wide_supported();
-    if (wide)
-        list.push_back(
-            {"wide_table_avx2", velmoran::table_avx2::hash_blocks_wide});
-    if (velmoran::avx512::supported()) {
-        list.push_back({"table_avx512", velmoran::table_avx512::hash_blocks});
-        if (wide)
-            list.push_back({"wide_table_avx512",
-                            velmoran::table_avx512::hash_blocks_wide});
-    }
     if (velmoran::avx512::supported())
         list.push_back({"avx512", velmoran::avx512::hash_blocks});
 #endif
+    for (std::size_t i = 0; i < velmoran::kPublicHashKernelCount; ++i)
+        if (velmoran::kPublicHashKernels[i].runs_here())
+            list.push_back({velmoran::kPublicHashKernels[i].name,
+                            velmoran::kPublicHashKernels[i].hash});
     return list;
 }
 
