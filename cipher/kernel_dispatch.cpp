@@ -99,9 +99,14 @@ bool table_avx2::wide_supported() {
 }
 
 // The wide tables take 33 KiB: with a 48 KiB first-level data cache they
-// stay in it beside the step's other data; with 32 KiB they would not.
+// stay in it beside the step's other data; with 32 KiB they would not. A C
+// library that cannot tell keeps the byte tables.
 bool table_avx2::wide_tables_fit() {
+#ifdef _SC_LEVEL1_DCACHE_SIZE
     return sysconf(_SC_LEVEL1_DCACHE_SIZE) >= 48 * 1024;
+#else
+    return false;
+#endif
 }
 #endif
 

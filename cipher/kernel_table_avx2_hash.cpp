@@ -1,6 +1,6 @@
 // Table kernels for the hash step on x86-64 with AVX2, for data the caller
-// declares public (the loop and rounds: table_step_asm.hpp); the keys are
-// the AVX2 hash kernel's, two vpshufb terms a column. Not constant-time.
+// declares public (the loop and rounds: table_step_asm.hpp); the keys and
+// psi are the AVX2 hash kernel's. Not constant-time.
 // kernel_table_hash.cpp is their C++ twin for other CPUs.
 //
 // Only intrinsics, inline assembly and functions of internal linkage are
@@ -12,13 +12,28 @@ namespace velmoran::table_avx2 {
 
 namespace {
 
-struct Avx2Keys {
-    static void store(V h_even, V h_odd, const unsigned char *block,
-                      uint32_t (&kw)[8][4]) {
+// The AVX2 hash kernel's keys and psi (hash_step_avx2.hpp).
+struct Avx2Side {
+    struct Share {
+        V lo, hi;
+    };
+
+    static void keys(V h_even, V h_odd, const unsigned char *block,
+                     uint32_t (&kw)[8][4]) {
         V k[8];
         step_key_columns(h_even, h_odd, loadu(block), loadu(block + 16), k);
         for (int c = 0; c < 8; ++c)
             _mm_store_si128(reinterpret_cast<V *>(kw[c]), k[c]);
+    }
+
+    static Share share(V h_even, V h_odd, const unsigned char *block) {
+        Share s;
+        chain_share(h_even, h_odd, loadu(block), loadu(block + 16), s.lo, s.hi);
+        return s;
+    }
+
+    static void next(V a, V b, const Share &s, V &h_even, V &h_odd) {
+        next_chain(a, b, s.lo, s.hi, h_even, h_odd);
     }
 };
 
@@ -26,12 +41,12 @@ struct Avx2Keys {
 
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
-    hash_steps<Tables::rotated, Avx2Keys>(s, h, blocks, n);
+    hash_steps<Tables::rotated, Avx2Side>(s, h, blocks, n);
 }
 
 void hash_blocks_wide(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                       std::size_t n) {
-    hash_steps<Tables::wide, Avx2Keys>(s, h, blocks, n);
+    hash_steps<Tables::wide, Avx2Side>(s, h, blocks, n);
 }
 
 } // namespace velmoran::table_avx2

@@ -4,12 +4,11 @@
 // the eight words of the four lanes, the table base and the key columns'
 // address stay in general registers for all 128 lane-rounds (compiled C++
 // spills them), each round lookups in the set's word tables indexed by the
-// key plus the data: not constant-time. psi runs on vector registers as in the
-// AVX2 hash kernel (hash_step_avx2.hpp) and overlaps with the rounds:
-// psi^61(psi(M) ^ H) does not wait for them, and the next step's first
-// rounds need only the first key words, which the CPU computes first. The
-// including file brings the key schedule, built with its own instruction
-// set.
+// key plus the data: not constant-time. The vector side, keys and psi,
+// comes from the including file, built with its own instruction set, and
+// overlaps with the rounds: psi^61(psi(M) ^ H) does not wait for them, and
+// the next step's first rounds need only the first key words, which the
+// CPU computes first.
 //
 // Two table shapes: the rotated byte tables (4 KiB, four lookups a round)
 // and the wide tables (33 KiB, three lookups and a shorter chain).
@@ -109,20 +108,25 @@ inline V lanes(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
 
 enum class Tables { rotated, wide };
 
-// The step loop: keys and psi on vector registers around the rounds of
-// the chosen tables. Keys::store(h_even, h_odd, block, kw) writes word c
-// of key j to kw[c][j].
-template <Tables T, typename Keys>
+// The step loop: the rounds of the chosen tables, between the vector
+// side's parts:
+// - Vector::keys(h_even, h_odd, block, kw) writes word c of key j to
+//   kw[c][j];
+// - Vector::share(h_even, h_odd, block) is psi^61(psi(M) ^ H);
+// - Vector::next(a, b, share, h_even, h_odd) sets the next chain from the
+//   encryptions' a and b lanes (lane j's block is (b, a): words 2j and
+//   2j + 1) and the share.
+// The chain is held as its even and its odd words: lane j of the two is
+// the block that encryption j starts from.
+template <Tables T, typename Vector>
 void run_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                std::size_t n) {
     alignas(64) uint32_t kw[8][4];
     V h_even = even_words(loadu(h), loadu(h + 4)),
       h_odd = odd_words(loadu(h), loadu(h + 4));
     for (; n > 0; --n, blocks += 32) {
-        const V m_lo = loadu(blocks), m_hi = loadu(blocks + 16);
-        Keys::store(h_even, h_odd, blocks, kw);
-        V share_lo, share_hi;
-        chain_share(h_even, h_odd, m_lo, m_hi, share_lo, share_hi);
+        Vector::keys(h_even, h_odd, blocks, kw);
+        const auto share = Vector::share(h_even, h_odd, blocks);
 
         uint32_t a0 = static_cast<uint32_t>(_mm_cvtsi128_si32(h_even)),
                  a1 = static_cast<uint32_t>(_mm_extract_epi32(h_even, 1)),
@@ -154,8 +158,8 @@ void run_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                   "m"(*reinterpret_cast<const uint32_t(*)[kWideWords]>(tab))
                 : "cc");
         }
-        next_chain(lanes(a0, a1, a2, a3), lanes(b0, b1, b2, b3), share_lo,
-                   share_hi, h_even, h_odd);
+        Vector::next(lanes(a0, a1, a2, a3), lanes(b0, b1, b2, b3), share,
+                     h_even, h_odd);
     }
     _mm_storeu_si128(reinterpret_cast<V *>(h),
                      _mm_unpacklo_epi32(h_even, h_odd));
@@ -166,11 +170,11 @@ void run_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
 // An exported kernel's body. Unoptimised builds may keep too few general
 // registers free for the rounds (a frame pointer, sanitizer bookkeeping):
 // they take the C++ twin.
-template <Tables T, typename Keys>
+template <Tables T, typename Vector>
 void hash_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                 std::size_t n) {
 #ifdef __OPTIMIZE__
-    run_steps<T, Keys>(s, h, blocks, n);
+    run_steps<T, Vector>(s, h, blocks, n);
 #else
     table::hash_blocks(s, h, blocks, n);
 #endif
