@@ -547,17 +547,11 @@ struct StepKernelRow {
 
 std::vector<StepKernelRow> step_kernels() {
     std::vector<StepKernelRow> k;
-#if VELMORAN_SIMD
-    if (velmoran::avx512::supported())
-        k.push_back({"avx512", velmoran::avx512::hash_blocks});
-    if (velmoran::avx2::supported())
-        k.push_back({"avx2", velmoran::avx2::hash_blocks});
-#endif
-    k.push_back({"portable", velmoran::portable::hash_blocks});
-    for (std::size_t i = 0; i < velmoran::kPublicHashKernelCount; ++i)
-        if (velmoran::kPublicHashKernels[i].runs_here())
-            k.push_back({velmoran::kPublicHashKernels[i].name,
-                         velmoran::kPublicHashKernels[i].hash});
+    for (const auto kernels :
+         {velmoran::hash_kernels(), velmoran::public_hash_kernels()})
+        for (const velmoran::HashKernel &h : kernels)
+            if (h.runs_here())
+                k.push_back({h.name, h.hash});
     return k;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "build_config.hpp"
 #include "gost_core.hpp"
@@ -42,30 +43,33 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
 void hash_blocks_public(const Sbox &s, uint32_t h[8],
                         const unsigned char *blocks, std::size_t n);
 
-// Name of the kernel that hash_blocks_public uses on this CPU, one of
-// kPublicHashKernels.
-const char *public_hash_kernel_name();
-
-// The public-data hash kernels of this build, in the dispatcher's order of
-// preference: it takes the first that runs here, passing over the ones on
-// wide tables where the first-level data cache would not hold them. The
-// tests and the benchmark run every one that runs here.
-struct PublicHashKernel {
+// A hash step kernel as the dispatchers pick it: its name, its function,
+// whether this CPU runs it, and whether it reads the wide tables.
+struct HashKernel {
     const char *name;
     void (*hash)(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
     bool (*runs_here)();
     bool wide_tables;
 };
-extern const PublicHashKernel kPublicHashKernels[];
-extern const std::size_t kPublicHashKernelCount;
+
+// The constant-time hash step kernels of this build, in hash_blocks' order
+// of preference: it takes the first that runs here (the last runs
+// everywhere). The tests and the benchmark run every one that runs here.
+std::span<const HashKernel> hash_kernels();
+// The public-data ones, likewise for hash_blocks_public, which passes over
+// the ones on wide tables where the first-level data cache would not hold
+// them.
+std::span<const HashKernel> public_hash_kernels();
+
+// Names of the kernels that hash_blocks and hash_blocks_public use on this
+// CPU.
+const char *hash_kernel_name();
+const char *public_hash_kernel_name();
 
 // Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
 // "portable".
 const char *bulk_kernel_name();
-// Name of the kernel that runs the hash step on this CPU: "avx512", "avx2"
-// or "portable".
-const char *hash_kernel_name();
 
 // Groups of 64 blocks bit-sliced, the rest through the byte tables with
 // several blocks' rounds interleaved.

@@ -82,17 +82,6 @@ void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
         crypt_block(s, in + 8 * i, out + 8 * i, key, decrypt);
 }
 
-void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
-                 std::size_t n) {
-#if VELMORAN_SIMD
-    if (avx512::supported())
-        return avx512::hash_blocks(s, h, blocks, n);
-    if (avx2::supported())
-        return avx2::hash_blocks(s, h, blocks, n);
-#endif
-    portable::hash_blocks(s, h, blocks, n);
-}
-
 #if VELMORAN_SIMD
 bool table_avx2::wide_supported() {
     return avx2::supported() && __builtin_cpu_supports("bmi");
@@ -117,9 +106,16 @@ bool avx512_and_wide() {
     return avx512::supported() && table_avx2::wide_supported();
 }
 #endif
-} // namespace
 
-const PublicHashKernel kPublicHashKernels[] = {
+constexpr HashKernel kHashKernels[] = {
+#if VELMORAN_SIMD
+    {"avx512", avx512::hash_blocks, avx512::supported, false},
+    {"avx2", avx2::hash_blocks, avx2::supported, false},
+#endif
+    {"portable", portable::hash_blocks, always, false},
+};
+
+constexpr HashKernel kPublicHashKernels[] = {
 #if VELMORAN_SIMD
     {"wide_table_avx512", table_avx512::hash_blocks_wide, avx512_and_wide,
      true},
@@ -130,13 +126,10 @@ const PublicHashKernel kPublicHashKernels[] = {
 #endif
     {"table", table::hash_blocks, always, false},
 };
-const std::size_t kPublicHashKernelCount =
-    sizeof kPublicHashKernels / sizeof kPublicHashKernels[0];
 
-namespace {
-// The last kernel, the C++ twin, runs everywhere.
-const PublicHashKernel &public_kernel() {
-    const PublicHashKernel *k = kPublicHashKernels;
+// The first kernel of the list that runs here; the last runs everywhere.
+const HashKernel &pick(std::span<const HashKernel> list) {
+    const HashKernel *k = list.data();
 #if VELMORAN_SIMD
     while (!k->runs_here() ||
            (k->wide_tables && !table_avx2::wide_tables_fit()))
@@ -146,17 +139,25 @@ const PublicHashKernel &public_kernel() {
 }
 } // namespace
 
-void hash_blocks_public(const Sbox &s, uint32_t h[8],
-                        const unsigned char *blocks, std::size_t n) {
-    public_kernel().hash(s, h, blocks, n);
+std::span<const HashKernel> hash_kernels() { return kHashKernels; }
+
+std::span<const HashKernel> public_hash_kernels() { return kPublicHashKernels; }
+
+void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
+                 std::size_t n) {
+    pick(kHashKernels).hash(s, h, blocks, n);
 }
 
-const char *public_hash_kernel_name() { return public_kernel().name; }
+void hash_blocks_public(const Sbox &s, uint32_t h[8],
+                        const unsigned char *blocks, std::size_t n) {
+    pick(kPublicHashKernels).hash(s, h, blocks, n);
+}
 
-namespace {
-// The widest vector kernel this CPU runs, which the bulk modes (for calls
-// long enough) and the hash step both use.
-const char *vector_kernel_name() {
+const char *hash_kernel_name() { return pick(kHashKernels).name; }
+
+const char *public_hash_kernel_name() { return pick(kPublicHashKernels).name; }
+
+const char *bulk_kernel_name() {
 #if VELMORAN_SIMD
     if (avx512::supported())
         return "avx512";
@@ -165,10 +166,5 @@ const char *vector_kernel_name() {
 #endif
     return "portable";
 }
-} // namespace
-
-const char *bulk_kernel_name() { return vector_kernel_name(); }
-
-const char *hash_kernel_name() { return vector_kernel_name(); }
 
 } // namespace velmoran

@@ -1,5 +1,6 @@
-// libgcrypt as the fuzz targets' oracle: one call of a GOST 28147-89 mode
-// or of the IMIT over a whole buffer, any failure a failed check.
+// libgcrypt as the fuzz targets' oracle: its start, and one call of a
+// GOST 28147-89 mode or of the IMIT over a whole buffer, any failure a
+// failed check.
 #pragma once
 
 #include <gcrypt.h>
@@ -10,6 +11,13 @@
 #include "fuzz_check.hpp"
 
 namespace velmoran_fuzz {
+
+// libgcrypt started as a program that uses it must: its version checked,
+// then its initialisation declared finished. For LLVMFuzzerInitialize.
+inline void start_gcrypt() {
+    FUZZ_CHECK(gcry_check_version(GCRYPT_VERSION) != nullptr);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+}
 
 // `in` through libgcrypt's `algo` in `mode` under the S-box set `oid`
 // (libgcrypt's default set when null); iv is not used in ECB.

@@ -5,19 +5,22 @@
 // length, so AddressSanitizer sees any read beyond it.
 #include <gcrypt.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_splits.hpp"
+#include "gcrypt_oracle.hpp"
 #include "velmoran.h"
 
 namespace {
 
 using Buf = std::vector<uint8_t>;
 using velmoran_fuzz::FuzzInput;
+using velmoran_fuzz::split_points;
+using velmoran_fuzz::split_values;
 
 struct Set {
     const char *oid;
@@ -28,24 +31,6 @@ constexpr Set kSets[] = {
     {"1.2.643.2.2.30.0", GCRY_MD_GOSTR3411_94, GCRY_MAC_HMAC_GOSTR3411_94},
     {"1.2.643.2.2.30.1", GCRY_MD_GOSTR3411_CP, GCRY_MAC_HMAC_GOSTR3411_CP},
 };
-
-// Up to five raw split values, mapped onto the data once its length is
-// known: ascending points inside [0, size], the ends included.
-std::vector<uint32_t> split_values(FuzzInput &input) {
-    std::vector<uint32_t> values(input.byte() % 6);
-    for (auto &v : values)
-        v = input.below(65536);
-    return values;
-}
-
-std::vector<std::size_t> split_points(const std::vector<uint32_t> &values,
-                                      std::size_t size) {
-    std::vector<std::size_t> points{0, size};
-    for (uint32_t v : values)
-        points.push_back(v % (size + 1));
-    std::sort(points.begin(), points.end());
-    return points;
-}
 
 template <typename Update>
 void feed(const Buf &data, const std::vector<std::size_t> &points,
@@ -120,9 +105,7 @@ void check_pbkdf2(const Set &set, const velmoran_sbox *s, const Buf &pass,
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    if (!gcry_check_version(GCRYPT_VERSION))
-        std::abort();
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    velmoran_fuzz::start_gcrypt();
     return 0;
 }
 

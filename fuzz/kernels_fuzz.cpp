@@ -19,6 +19,7 @@
 
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
+#include "gcrypt_oracle.hpp"
 #include "gost_core.hpp"
 #include "kernel.hpp"
 #include "set_rounds.hpp"
@@ -41,16 +42,11 @@ std::vector<HashKernelName> hash_kernels() {
     std::vector<HashKernelName> list{
         {"dispatch", velmoran::hash_blocks},
         {"dispatch public", velmoran::hash_blocks_public}};
-#if VELMORAN_SIMD
-    if (velmoran::avx2::supported())
-        list.push_back({"avx2", velmoran::avx2::hash_blocks});
-    if (velmoran::avx512::supported())
-        list.push_back({"avx512", velmoran::avx512::hash_blocks});
-#endif
-    for (std::size_t i = 0; i < velmoran::kPublicHashKernelCount; ++i)
-        if (velmoran::kPublicHashKernels[i].runs_here())
-            list.push_back({velmoran::kPublicHashKernels[i].name,
-                            velmoran::kPublicHashKernels[i].hash});
+    for (const auto kernels :
+         {velmoran::hash_kernels(), velmoran::public_hash_kernels()})
+        for (const velmoran::HashKernel &k : kernels)
+            if (k.runs_here())
+                list.push_back({k.name, k.hash});
     return list;
 }
 
@@ -156,8 +152,7 @@ void check_set(int set, const Buf &raw_key, const Buf &in) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    if (!gcry_check_version(nullptr))
-        return 1;
+    velmoran_fuzz::start_gcrypt();
     for (const KernelPair &k : all_kernels())
         std::fprintf(stderr, "bulk kernel under test: %s\n", k.name);
 #if VELMORAN_SIMD

@@ -194,9 +194,7 @@ void check_hash(const Buf &data, const std::vector<std::size_t> &points,
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    if (!gcry_check_version(GCRYPT_VERSION))
-        std::abort();
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    velmoran_fuzz::start_gcrypt();
     return 0;
 }
 

@@ -88,7 +88,7 @@ Buf counter_model(const char *oid, const Buf &key, const Buf &iv,
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    FUZZ_CHECK(gcry_check_version(nullptr) != nullptr);
+    velmoran_fuzz::start_gcrypt();
     return 0;
 }
 

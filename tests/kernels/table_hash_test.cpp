@@ -31,10 +31,9 @@ struct PublicKernel {
 
 std::vector<PublicKernel> public_kernels() {
     std::vector<PublicKernel> k = {{"dispatch", velmoran::hash_blocks_public}};
-    for (std::size_t i = 0; i < velmoran::kPublicHashKernelCount; ++i)
-        if (velmoran::kPublicHashKernels[i].runs_here())
-            k.push_back({velmoran::kPublicHashKernels[i].name,
-                         velmoran::kPublicHashKernels[i].hash});
+    for (const velmoran::HashKernel &p : velmoran::public_hash_kernels())
+        if (p.runs_here())
+            k.push_back({p.name, p.hash});
     return k;
 }
 
