@@ -1,6 +1,8 @@
 // Picks the multi-buffer hash kernel for each call, as kernel_dispatch.cpp
 // does for the others: __builtin_cpu_supports on every call, no state of
 // our own. The portable fallback steps the messages one after another.
+#include <cstdint>
+
 #include "kernel.hpp"
 #include "multi_hash.hpp"
 
@@ -40,6 +42,14 @@ void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
         return avx2::hash_blocks_multi(s, h, blocks, count, n);
 #endif
     default: return portable::hash_blocks_multi(s, h, blocks, count, n);
+    }
+}
+
+std::size_t multi_hash_minimum() {
+    switch (multi_kernel()) {
+    case MultiKernel::avx512: return 2;
+    case MultiKernel::avx2: return 4;
+    default: return SIZE_MAX;
     }
 }
 

@@ -29,6 +29,11 @@ void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
 // "avx512", "avx2" or "portable": the kernel hash_blocks_multi uses here.
 const char *multi_hash_kernel_name();
 
+// The fewest messages for which a hash_blocks_multi call here beats
+// hash_blocks on each in turn (a pass costs the same for one message as
+// for all of them); SIZE_MAX where the fallback steps them in turn anyway.
+std::size_t multi_hash_minimum();
+
 using MultiHashKernel = void (*)(const Sbox &, uint32_t (*)[8],
                                  const unsigned char *const *, std::size_t,
                                  std::size_t);

@@ -41,14 +41,6 @@ ssize_t read_chunk(int fd, std::span<std::byte> buffer) {
     return static_cast<ssize_t>(have);
 }
 
-// Below this many whole chunks at once, one file at a time through the
-// single-message kernel is as fast: a multi-buffer pass costs the same for
-// one message as for all of them.
-std::size_t multi_minimum() {
-    const std::string_view kernel = velmoran::multi_hash_kernel_name();
-    return kernel == "avx512" ? 2 : kernel == "avx2" ? 4 : SIZE_MAX;
-}
-
 // One whole chunk into each of the lanes, side by side for those under the
 // same set when there are enough of them, one by one otherwise.
 void update_whole(const std::vector<Lane *> &lanes,
@@ -86,7 +78,9 @@ BatchBuffers::BatchBuffers(std::size_t files, std::size_t chunk)
     : chunks_(files, std::vector<std::byte>(chunk)) {}
 
 std::size_t batch_files_limit() {
-    return multi_minimum() == SIZE_MAX ? 1 : velmoran::kMultiMessages;
+    return velmoran::multi_hash_minimum() == SIZE_MAX
+               ? 1
+               : velmoran::kMultiMessages;
 }
 
 void digest_batch(
@@ -95,7 +89,7 @@ void digest_batch(
     const std::function<void(std::size_t, const FileDigest &)> &report,
     BatchBuffers &buffers) {
     std::vector<Lane> lanes(buffers.files());
-    const std::size_t minimum = multi_minimum();
+    const std::size_t minimum = velmoran::multi_hash_minimum();
     const auto finish = [&](Lane &lane, const FileDigest &result) {
         ::close(lane.fd);
         lane.open = false;

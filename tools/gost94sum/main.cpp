@@ -1,12 +1,14 @@
 // gost94sum: print or check GOST R 34.11-94 digests of files.
 #include "commands.hpp"
 #include "options.hpp"
+#include "report.hpp"
 #include "standard_descriptors.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -15,12 +17,11 @@ namespace {
 // included. The reason is known only when the last flush is what failed.
 bool flush_stdout() {
     if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "gost94sum: write error: %s\n",
-                     std::strerror(errno));
+        gost94sum::report(std::string("write error: ") + std::strerror(errno));
         return false;
     }
     if (std::ferror(stdout)) {
-        std::fputs("gost94sum: write error\n", stderr);
+        gost94sum::report("write error");
         return false;
     }
     return true;
@@ -44,14 +45,13 @@ int run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     if (!gost94sum::guard_standard_descriptors()) {
-        std::perror("gost94sum: /dev/null");
+        gost94sum::report(std::string("/dev/null: ") + std::strerror(errno));
         return 1;
     }
     try {
         return run(argc, argv);
     } catch (const std::exception &e) { // out of memory or threads
-        std::fflush(stdout);
-        std::fprintf(stderr, "gost94sum: %s\n", e.what());
+        gost94sum::report(e.what());
         return 1;
     }
 }

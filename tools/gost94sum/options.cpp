@@ -1,10 +1,12 @@
 #include "options.hpp"
+#include "report.hpp"
 
 #include <getopt.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace gost94sum {
@@ -83,7 +85,7 @@ void print_help() {
 
 int usage_error(const char *message) {
     if (message != nullptr)
-        std::fprintf(stderr, "gost94sum: %s\n", message);
+        report(message);
     std::fputs("Try 'gost94sum --help' for more information.\n", stderr);
     return 1;
 }
@@ -135,10 +137,8 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
         case 'j': {
             auto jobs = parse_jobs(optarg);
             if (!jobs) {
-                std::fprintf(stderr,
-                             "gost94sum: invalid number of jobs: '%s' "
-                             "(1 to %u)\n",
-                             optarg, kMaxJobs);
+                report("invalid number of jobs: '" + std::string(optarg) +
+                       "' (1 to " + std::to_string(kMaxJobs) + ")");
                 parsed.exit_status = usage_error(nullptr);
                 return parsed;
             }
@@ -154,18 +154,17 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
             parsed.exit_status = 0;
             return parsed;
         case ':':
-            std::fprintf(stderr,
-                         "gost94sum: option '%s' requires an argument\n",
-                         argv[optind - 1]);
+            report("option '" + std::string(argv[optind - 1]) +
+                   "' requires an argument");
             parsed.exit_status = usage_error(nullptr);
             return parsed;
         default:
             if (optopt != 0)
-                std::fprintf(stderr, "gost94sum: invalid option -- '%c'\n",
-                             optopt);
+                report("invalid option -- '" +
+                       std::string(1, static_cast<char>(optopt)) + "'");
             else
-                std::fprintf(stderr, "gost94sum: unrecognized option '%s'\n",
-                             argv[optind - 1]);
+                report("unrecognized option '" + std::string(argv[optind - 1]) +
+                       "'");
             parsed.exit_status = usage_error(nullptr);
             return parsed;
         }
@@ -194,10 +193,8 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
                                  : options.warn         ? "--warn"
                                                         : nullptr;
         if (check_only != nullptr) {
-            std::fprintf(stderr,
-                         "gost94sum: the %s option is meaningful only when "
-                         "verifying checksums\n",
-                         check_only);
+            report("the " + std::string(check_only) +
+                   " option is meaningful only when verifying checksums");
             parsed.exit_status = usage_error(nullptr);
             return parsed;
         }

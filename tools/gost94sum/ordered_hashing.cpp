@@ -18,7 +18,6 @@ namespace {
 
 // Large enough that reading costs little beside hashing, small enough to
 // stay in the core's cache beside the tables; one per file a thread reads.
-// (64 KiB ran about 7% faster than 256 KiB on one large file.)
 constexpr std::size_t kChunkSize = 64 * 1024;
 
 // Entries held at once: per thread, enough that the threads run well ahead
