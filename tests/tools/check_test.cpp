@@ -78,6 +78,13 @@ Output as_gost94sum(Output out) {
     return out;
 }
 
+// gost94sum printed, reported and exited as sha256sum did.
+void expect_same(const Output &got, const Output &expected) {
+    EXPECT_EQ(got.out, expected.out);
+    EXPECT_EQ(got.err, expected.err);
+    EXPECT_EQ(got.status, expected.status);
+}
+
 void check_scenario(const Scenario &scenario) {
     ScratchDir dir;
     for (std::size_t i = 0; i < kFiles.size(); ++i)
@@ -100,9 +107,8 @@ void check_scenario(const Scenario &scenario) {
         for (const char *jobs : {"", " -j 1"}) {
             const Output got = run(dir, kGost94sum + " -c " + options + jobs +
                                             " gost94sum.list");
-            EXPECT_EQ(got.out, expected.out) << jobs;
-            EXPECT_EQ(got.err, expected.err) << jobs;
-            EXPECT_EQ(got.status, expected.status) << jobs;
+            SCOPED_TRACE(jobs);
+            expect_same(got, expected);
         }
     }
 }
@@ -179,9 +185,7 @@ TEST(Check, SeveralListsAndAnUnreadableOne) {
         const Output expected =
             as_gost94sum(run(dir, kSha256sum + " -c" + lists("sha256sum")));
         const Output got = run(dir, kGost94sum + " -c" + lists("gost94sum"));
-        EXPECT_EQ(got.out, expected.out);
-        EXPECT_EQ(got.err, expected.err);
-        EXPECT_EQ(got.status, expected.status);
+        expect_same(got, expected);
     }
 }
 
@@ -254,9 +258,7 @@ TEST(Check, LineParsingMatchesSha256sum) {
             const Output expected =
                 as_gost94sum(check(kSha256sum, "sha256sum"));
             const Output got = check(kGost94sum, "gost94sum");
-            EXPECT_EQ(got.out, expected.out);
-            EXPECT_EQ(got.err, expected.err);
-            EXPECT_EQ(got.status, expected.status);
+            expect_same(got, expected);
         }
     }
 }
