@@ -21,8 +21,8 @@
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
 
-#include "kernel.hpp"
-#include "multi_hash.hpp"
+#include "kernels/kernels.hpp"
+#include "kernels/multi_hash.hpp"
 
 #ifdef HAVE_GCRYPT
 #include <gcrypt.h>
@@ -88,8 +88,8 @@ struct Row {
 };
 
 // The library's own answers, so the report names the kernels it runs.
-const char *bulk_kernel() { return velmoran::bulk_kernel_name(); }
-const char *hash_kernel() { return velmoran::hash_kernel_name(); }
+const char *bulk_kernel() { return velmoran::internal::bulk_kernel_name(); }
+const char *hash_kernel() { return velmoran::internal::hash_kernel_name(); }
 
 // Rows whose blocks depend on the one before run the scalar rounds on the
 // byte tables.
@@ -238,8 +238,9 @@ Impl ours_hash(Data &d, std::size_t n) {
 // AVX-512, 3.0x on one with AVX2 only; none for the C++ twin.
 double public_hash_target() {
 #if VELMORAN_SIMD
-    if (std::strcmp(velmoran::public_hash_kernel_name(), "table") != 0)
-        return velmoran::avx512::supported() ? 3.5 : 3.0;
+    if (std::strcmp(velmoran::internal::public_hash_kernel_name(), "table") !=
+        0)
+        return velmoran::internal::avx512::supported() ? 3.5 : 3.0;
 #endif
     return 0;
 }
@@ -259,22 +260,23 @@ Impl ours_public_hash(Data &d, std::size_t n) {
 // 16 messages of `each` bytes, one after another in `in`; the 16 digests
 // go to out.
 Impl ours_multi(const Buf &in, Buf &out, std::size_t each,
-                velmoran::MultiHashKernel kernel) {
-    return {[&in, &out, each, kernel] {
-                constexpr std::size_t n = velmoran::kMultiMessages;
-                GOST_hashcontext ctx[n];
-                GOST_hashcontext *ptr[n];
-                const unsigned char *data[n];
-                for (std::size_t i = 0; i < n; ++i) {
-                    std::memset(&ctx[i], 0, sizeof ctx[i]);
-                    ptr[i] = &ctx[i];
-                    data[i] = in.data() + i * each;
-                }
-                velmoran::hash_update_multi(ptr, data, n, each, kernel);
-                for (std::size_t i = 0; i < n; ++i)
-                    GOST_hashfinal(out.data() + 32 * i, &ctx[i]);
-            },
-            [&out] { return head(out, 32 * velmoran::kMultiMessages); }};
+                velmoran::internal::MultiHashKernel kernel) {
+    return {
+        [&in, &out, each, kernel] {
+            constexpr std::size_t n = velmoran::internal::kMultiMessages;
+            GOST_hashcontext ctx[n];
+            GOST_hashcontext *ptr[n];
+            const unsigned char *data[n];
+            for (std::size_t i = 0; i < n; ++i) {
+                std::memset(&ctx[i], 0, sizeof ctx[i]);
+                ptr[i] = &ctx[i];
+                data[i] = in.data() + i * each;
+            }
+            velmoran::internal::hash_update_multi(ptr, data, n, each, kernel);
+            for (std::size_t i = 0; i < n; ++i)
+                GOST_hashfinal(out.data() + 32 * i, &ctx[i]);
+        },
+        [&out] { return head(out, 32 * velmoran::internal::kMultiMessages); }};
 }
 
 // The standard interface under CryptoPro-A, the set most data uses.
@@ -448,15 +450,17 @@ Impl nettle_hash(Data &d, Buf &out, std::size_t n) {
 }
 
 Impl nettle_multi(const Buf &in, Buf &out, std::size_t each) {
-    return {[&in, &out, each] {
-                for (std::size_t i = 0; i < velmoran::kMultiMessages; ++i) {
-                    gosthash94_ctx ctx;
-                    gosthash94_init(&ctx);
-                    gosthash94_update(&ctx, each, in.data() + i * each);
-                    gosthash94_digest(&ctx, 32, out.data() + 32 * i);
-                }
-            },
-            [&out] { return head(out, 32 * velmoran::kMultiMessages); }};
+    return {
+        [&in, &out, each] {
+            for (std::size_t i = 0; i < velmoran::internal::kMultiMessages;
+                 ++i) {
+                gosthash94_ctx ctx;
+                gosthash94_init(&ctx);
+                gosthash94_update(&ctx, each, in.data() + i * each);
+                gosthash94_digest(&ctx, 32, out.data() + 32 * i);
+            }
+        },
+        [&out] { return head(out, 32 * velmoran::internal::kMultiMessages); }};
 }
 
 constexpr auto nettle_hash_cp =
@@ -478,19 +482,21 @@ Impl nettle_hmac_cp(Data &d, Buf &out, std::size_t n) {
 // nettle per thread.
 struct MultiKernelRow {
     const char *name;
-    velmoran::MultiHashKernel kernel;
+    velmoran::internal::MultiHashKernel kernel;
     double target;
 };
 
 std::vector<MultiKernelRow> multi_kernels() {
     std::vector<MultiKernelRow> k;
 #if VELMORAN_SIMD
-    if (velmoran::avx512::supported_with_vl())
-        k.push_back({"avx512", velmoran::avx512::hash_blocks_multi, 15.0});
-    if (velmoran::avx2::supported())
-        k.push_back({"avx2", velmoran::avx2::hash_blocks_multi, 8.0});
+    if (velmoran::internal::avx512::supported())
+        k.push_back(
+            {"avx512", velmoran::internal::avx512::hash_blocks_multi, 15.0});
+    if (velmoran::internal::avx2::supported())
+        k.push_back({"avx2", velmoran::internal::avx2::hash_blocks_multi, 8.0});
 #endif
-    k.push_back({"portable", velmoran::portable::hash_blocks_multi, 0});
+    k.push_back(
+        {"portable", velmoran::internal::portable::hash_blocks_multi, 0});
     return k;
 }
 
@@ -504,7 +510,7 @@ void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
             Row row{std::string("multi-buffer hash, 16 x ") +
                         (each == kMiB ? "1 MiB" : "64 KiB") + " (kernel " +
                         k.name + ")",
-                    velmoran::kMultiMessages * each,
+                    velmoran::internal::kMultiMessages * each,
                     k.name,
                     k.target,
                     ours_multi(in, ours_out, each, k.kernel),
@@ -521,7 +527,7 @@ void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
     (void)peer_out;
     Row row{"hash, public data",
             kMiB,
-            velmoran::public_hash_kernel_name(),
+            velmoran::internal::public_hash_kernel_name(),
             public_hash_target(),
             ours_public_hash(d, kMiB),
             {},
@@ -541,15 +547,15 @@ void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
 // constant-time ones, and of the public-data ones where their tables fit.
 struct StepKernelRow {
     const char *name;
-    void (*step)(const velmoran::Sbox &, uint32_t *, const unsigned char *,
-                 std::size_t);
+    void (*step)(const velmoran::internal::Sbox &, uint32_t *,
+                 const unsigned char *, std::size_t);
 };
 
 std::vector<StepKernelRow> step_kernels() {
     std::vector<StepKernelRow> k;
-    for (const auto kernels :
-         {velmoran::hash_kernels(), velmoran::public_hash_kernels()})
-        for (const velmoran::HashKernel &h : kernels)
+    for (const auto kernels : {velmoran::internal::hash_kernels(),
+                               velmoran::internal::public_hash_kernels()})
+        for (const velmoran::internal::HashKernel &h : kernels)
             if (h.runs_here())
                 k.push_back({h.name, h.hash});
     return k;
@@ -565,7 +571,8 @@ void add_step_rows(std::vector<Row> &rows, Data &d, Buf &peer_out) {
                 0,
                 {[&d, step] {
                      uint32_t h[8] = {};
-                     step(velmoran::builtin_sbox(), h, d.in.data(), kMiB / 32);
+                     step(velmoran::internal::builtin_sbox(), h, d.in.data(),
+                          kMiB / 32);
                      std::memcpy(d.out.data(), h, sizeof h);
                  },
                  [&d] { return head(d.out, 32); }},
@@ -787,8 +794,8 @@ int main(int argc, char **argv) {
 #endif
 
     Data d(kMiB);
-    Buf peer_out(kMiB), multi_out(32 * velmoran::kMultiMessages);
-    Buf big(velmoran::kMultiMessages * kMiB);
+    Buf peer_out(kMiB), multi_out(32 * velmoran::internal::kMultiMessages);
+    Buf big(velmoran::internal::kMultiMessages * kMiB);
     std::mt19937 gen(3411);
     for (auto &c : big)
         c = static_cast<unsigned char>(gen());
@@ -799,7 +806,7 @@ int main(int argc, char **argv) {
     std::printf("velmoran-bench: bulk kernel %s, hash kernel %s, "
                 "multi-buffer kernel %s; libgcrypt %s; nettle %s\n",
                 bulk_kernel(), hash_kernel(),
-                velmoran::multi_hash_kernel_name(), gcrypt_version,
+                velmoran::internal::multi_hash_kernel_name(), gcrypt_version,
                 nettle_version);
     std::printf("MB/s = 10^6 bytes/s, median of %d alternating rounds of at "
                 "least %.0f ms each; x = median ratio per round\n\n",

@@ -1,5 +1,6 @@
 # velmoran_c_module(<name> EXPORTS <version script> SOURCES <source>...
-#                   [SHARED_SOURCES <source>...] [INCLUDES <dir>...]
+#                   [SHARED_SOURCES <source>...] [OBJECTS <object library>...]
+#                   [INCLUDES <dir>...] [INTERNAL_INCLUDES <dir>...]
 #                   [LIBRARIES <library>...])
 #
 # One set of objects (<name>_objects: position-independent, hidden by
@@ -8,30 +9,39 @@
 #   script lists are exported, every symbol must resolve at link time, and
 #   linking as C keeps libstdc++ out of its run-time needs. SHARED_SOURCES
 #   are built into it alone.
-# - <name>_internal, the same objects as a static archive, for tests and
-#   fuzzers that look inside.
-# INCLUDES are public include folders of all three; LIBRARIES are linked
-# publicly by the objects and the archive, privately by the shared object.
+# - <name>_internal, the same objects as a static archive, for tests,
+#   fuzzers and the benchmark, which look inside.
+# OBJECTS are further object libraries (made with velmoran_object_library)
+# whose objects both libraries take in. INCLUDES are the public include
+# folders of both; INTERNAL_INCLUDES are seen by the module's own sources
+# and, through <name>_internal, by whoever looks inside. LIBRARIES are
+# linked publicly by the objects and the archive, privately by the shared
+# object.
 function(velmoran_c_module name)
     cmake_parse_arguments(PARSE_ARGV 1 arg ""
-        "EXPORTS" "SOURCES;SHARED_SOURCES;INCLUDES;LIBRARIES")
+        "EXPORTS"
+        "SOURCES;SHARED_SOURCES;OBJECTS;INCLUDES;INTERNAL_INCLUDES;LIBRARIES")
 
-    add_library(${name}_objects OBJECT ${arg_SOURCES})
-    add_library(${name} SHARED
-        ${arg_SHARED_SOURCES} $<TARGET_OBJECTS:${name}_objects>)
-    add_library(${name}_internal STATIC $<TARGET_OBJECTS:${name}_objects>)
+    set(objects $<TARGET_OBJECTS:${name}_objects>)
+    foreach(library ${arg_OBJECTS})
+        list(APPEND objects $<TARGET_OBJECTS:${library}>)
+    endforeach()
 
-    foreach(target ${name}_objects ${name} ${name}_internal)
-        target_include_directories(${target} PUBLIC ${arg_INCLUDES})
-    endforeach()
-    foreach(target ${name}_objects ${name})
-        set_target_properties(${target} PROPERTIES
-            POSITION_INDEPENDENT_CODE ON
-            CXX_VISIBILITY_PRESET hidden
-            VISIBILITY_INLINES_HIDDEN ON
-        )
-        target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
-    endforeach()
+    velmoran_object_library(${name}_objects SOURCES ${arg_SOURCES}
+        INCLUDES ${arg_INCLUDES} ${arg_INTERNAL_INCLUDES})
+    add_library(${name} SHARED ${arg_SHARED_SOURCES} ${objects})
+    add_library(${name}_internal STATIC ${objects})
+
+    target_include_directories(${name} PUBLIC ${arg_INCLUDES})
+    target_include_directories(${name} PRIVATE ${arg_INTERNAL_INCLUDES})
+    target_include_directories(${name}_internal PUBLIC ${arg_INCLUDES}
+        ${arg_INTERNAL_INCLUDES})
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+    )
+    target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
     target_link_libraries(${name}_objects PUBLIC ${arg_LIBRARIES})
     target_link_libraries(${name}_internal PUBLIC ${arg_LIBRARIES})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
@@ -45,4 +55,23 @@ function(velmoran_c_module name)
         -Wl,-z,defs
         -Wl,--as-needed
     )
+endfunction()
+
+# velmoran_object_library(<name> SOURCES <source>... [INCLUDES <dir>...]
+#                         [OPTIONS <compile option>...])
+#
+# An object library built as a C module's code is: position-independent,
+# hidden by default, no exceptions, no RTTI. OPTIONS are appended to every
+# source's flags, so an instruction-set folder carries its own -m flags.
+function(velmoran_object_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;INCLUDES;OPTIONS")
+    add_library(${name} OBJECT ${arg_SOURCES})
+    target_include_directories(${name} PRIVATE ${arg_INCLUDES})
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+    )
+    target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti
+        ${arg_OPTIONS})
 endfunction()

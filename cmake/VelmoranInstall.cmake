@@ -12,8 +12,8 @@ install(TARGETS velmoran EXPORT VelmoranTargets
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 )
 install(FILES
-    ${PROJECT_SOURCE_DIR}/cipher/velmoran.h
-    ${PROJECT_SOURCE_DIR}/cipher/velmoran.hpp
+    ${PROJECT_SOURCE_DIR}/cipher/include/velmoran.h
+    ${PROJECT_SOURCE_DIR}/cipher/include/velmoran.hpp
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 )
 

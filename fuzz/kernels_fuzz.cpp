@@ -20,17 +20,18 @@
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "gcrypt_oracle.hpp"
-#include "gost_core.hpp"
-#include "kernel.hpp"
-#include "set_rounds.hpp"
+#include "core/table_rounds.hpp"
+#include "kernels/kernels.hpp"
+#include "core/packed_rounds.hpp"
 
 namespace {
 
 using Buf = std::vector<uint8_t>;
-using Kernel = void(const velmoran::Sbox &, const unsigned char *,
-                    unsigned char *, std::size_t, const velmoran::Key &);
+using Kernel = void(const velmoran::internal::Sbox &, const unsigned char *,
+                    unsigned char *, std::size_t,
+                    const velmoran::internal::Key &);
 
-using HashKernel = void(const velmoran::Sbox &, uint32_t *,
+using HashKernel = void(const velmoran::internal::Sbox &, uint32_t *,
                         const unsigned char *, std::size_t);
 
 struct HashKernelName {
@@ -40,11 +41,11 @@ struct HashKernelName {
 
 std::vector<HashKernelName> hash_kernels() {
     std::vector<HashKernelName> list{
-        {"dispatch", velmoran::hash_blocks},
-        {"dispatch public", velmoran::hash_blocks_public}};
-    for (const auto kernels :
-         {velmoran::hash_kernels(), velmoran::public_hash_kernels()})
-        for (const velmoran::HashKernel &k : kernels)
+        {"dispatch", velmoran::internal::hash_blocks},
+        {"dispatch public", velmoran::internal::hash_blocks_public}};
+    for (const auto kernels : {velmoran::internal::hash_kernels(),
+                               velmoran::internal::public_hash_kernels()})
+        for (const velmoran::internal::HashKernel &k : kernels)
             if (k.runs_here())
                 list.push_back({k.name, k.hash});
     return list;
@@ -57,17 +58,18 @@ struct KernelPair {
 
 std::vector<KernelPair> kernels() {
     std::vector<KernelPair> list{
-        {"portable", velmoran::portable::encrypt_blocks,
-         velmoran::portable::decrypt_blocks},
-        {"dispatch", velmoran::encrypt_blocks, velmoran::decrypt_blocks},
+        {"portable", velmoran::internal::portable::encrypt_blocks,
+         velmoran::internal::portable::decrypt_blocks},
+        {"dispatch", velmoran::internal::encrypt_blocks,
+         velmoran::internal::decrypt_blocks},
     };
 #if VELMORAN_SIMD
-    if (velmoran::avx2::supported())
-        list.push_back({"avx2", velmoran::avx2::encrypt_blocks,
-                        velmoran::avx2::decrypt_blocks});
-    if (velmoran::avx512::supported())
-        list.push_back({"avx512", velmoran::avx512::encrypt_blocks,
-                        velmoran::avx512::decrypt_blocks});
+    if (velmoran::internal::avx2::supported())
+        list.push_back({"avx2", velmoran::internal::avx2::encrypt_blocks,
+                        velmoran::internal::avx2::decrypt_blocks});
+    if (velmoran::internal::avx512::supported())
+        list.push_back({"avx512", velmoran::internal::avx512::encrypt_blocks,
+                        velmoran::internal::avx512::decrypt_blocks});
 #endif
     return list;
 }
@@ -83,19 +85,20 @@ const std::vector<HashKernelName> &all_hash_kernels() {
 }
 
 void check_four(velmoran_fuzz::FuzzInput &input) {
-    velmoran::Key keys[4];
+    velmoran::internal::Key keys[4];
     uint32_t a[4], b[4], want_a[4], want_b[4];
     for (int j = 0; j < 4; ++j) {
         const Buf raw = input.bytes(32), block = input.bytes(8);
-        keys[j] = velmoran::load_key(raw.data());
-        want_a[j] = velmoran::load32(block.data());
-        want_b[j] = velmoran::load32(block.data() + 4);
+        keys[j] = velmoran::internal::load_key(raw.data());
+        want_a[j] = velmoran::internal::load32(block.data());
+        want_b[j] = velmoran::internal::load32(block.data() + 4);
     }
     std::copy(want_a, want_a + 4, a);
     std::copy(want_b, want_b + 4, b);
     for (int j = 0; j < 4; ++j)
-        velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
-    velmoran::portable::encrypt_four(velmoran::builtin_sbox(), a, b, keys);
+        velmoran::internal::encrypt_words(want_a[j], want_b[j], keys[j]);
+    velmoran::internal::portable::encrypt_four(
+        velmoran::internal::builtin_sbox(), a, b, keys);
     FUZZ_CHECK(std::equal(a, a + 4, want_a) && std::equal(b, b + 4, want_b));
 }
 
@@ -103,17 +106,19 @@ void check_four(velmoran_fuzz::FuzzInput &input) {
 // that the value's first byte picks.
 void check_hash(velmoran_fuzz::FuzzInput &input) {
     const Buf chain = input.bytes(32);
-    const velmoran::Sbox &set =
-        velmoran::kSboxSets[chain[0] % velmoran::kSboxSetCount];
+    const velmoran::internal::Sbox &set =
+        velmoran::internal::kSboxSets[chain[0] %
+                                      velmoran::internal::kSboxSetCount];
     const std::size_t n = input.below(5);
     const Buf blocks = input.bytes(32 * n);
     uint32_t want[8];
     for (int i = 0; i < 8; ++i)
-        want[i] = velmoran::load32(chain.data() + 4 * i);
+        want[i] = velmoran::internal::load32(chain.data() + 4 * i);
     uint32_t start[8];
     std::copy(want, want + 8, start);
     for (std::size_t b = 0; b < n; ++b)
-        velmoran::portable::hash_blocks(set, want, blocks.data() + 32 * b, 1);
+        velmoran::internal::portable::hash_blocks(set, want,
+                                                  blocks.data() + 32 * b, 1);
     for (const HashKernelName &k : all_hash_kernels()) {
         uint32_t h[8];
         std::copy(start, start + 8, h);
@@ -130,21 +135,24 @@ void check_set(int set, const Buf &raw_key, const Buf &in) {
     gcry_cipher_hd_t h;
     FUZZ_CHECK(gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB,
                                 0) == 0);
-    FUZZ_CHECK(
-        gcry_cipher_ctl(h, GCRYCTL_SET_SBOX,
-                        const_cast<char *>(velmoran::kSboxSetRows[set].oid),
-                        0) == 0);
+    FUZZ_CHECK(gcry_cipher_ctl(h, GCRYCTL_SET_SBOX,
+                               const_cast<char *>(
+                                   velmoran::internal::kSboxSetRows[set].oid),
+                               0) == 0);
     FUZZ_CHECK(gcry_cipher_setkey(h, raw_key.data(), raw_key.size()) == 0);
     Buf want(in.size()), ours(in.size());
     if (!in.empty())
         FUZZ_CHECK(gcry_cipher_encrypt(h, want.data(), want.size(), in.data(),
                                        in.size()) == 0);
     gcry_cipher_close(h);
-    const velmoran::Sbox &s = velmoran::kSboxSets[set];
-    const velmoran::Key key = velmoran::load_key(raw_key.data());
-    velmoran::avx512::encrypt_blocks(s, in.data(), ours.data(), blocks, key);
+    const velmoran::internal::Sbox &s = velmoran::internal::kSboxSets[set];
+    const velmoran::internal::Key key =
+        velmoran::internal::load_key(raw_key.data());
+    velmoran::internal::avx512::encrypt_blocks(s, in.data(), ours.data(),
+                                               blocks, key);
     FUZZ_CHECK(ours == want);
-    velmoran::avx512::decrypt_blocks(s, ours.data(), ours.data(), blocks, key);
+    velmoran::internal::avx512::decrypt_blocks(s, ours.data(), ours.data(),
+                                               blocks, key);
     FUZZ_CHECK(ours == in);
 }
 #endif
@@ -156,7 +164,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     for (const KernelPair &k : all_kernels())
         std::fprintf(stderr, "bulk kernel under test: %s\n", k.name);
 #if VELMORAN_SIMD
-    if (!velmoran::avx512::supported())
+    if (!velmoran::internal::avx512::supported())
         std::fprintf(stderr, "avx512 kernel skipped: no AVX-512\n");
 #endif
     for (const HashKernelName &k : all_hash_kernels())
@@ -169,25 +177,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     check_four(input);
     check_hash(input);
     const std::size_t split_choice = input.below(65536);
-    const int set = static_cast<int>(input.below(velmoran::kSboxSetCount));
-    const velmoran::Sbox &s = velmoran::kSboxSets[set];
+    const int set =
+        static_cast<int>(input.below(velmoran::internal::kSboxSetCount));
+    const velmoran::internal::Sbox &s = velmoran::internal::kSboxSets[set];
     const Buf raw_key = input.bytes(32);
-    const velmoran::Key key = velmoran::load_key(raw_key.data());
+    const velmoran::internal::Key key =
+        velmoran::internal::load_key(raw_key.data());
     const Buf data = input.rest();
     const std::size_t blocks = data.size() / 8;
     const Buf in(data.begin(), data.begin() + static_cast<long>(8 * blocks));
 
     Buf enc_ref(in.size()), dec_ref(in.size());
     for (std::size_t at = 0; at < in.size(); at += 8) {
-        velmoran::crypt_block(s, in.data() + at, enc_ref.data() + at, key,
-                              false);
-        velmoran::crypt_block(s, in.data() + at, dec_ref.data() + at, key,
-                              true);
+        velmoran::internal::crypt_block(s, in.data() + at, enc_ref.data() + at,
+                                        key, false);
+        velmoran::internal::crypt_block(s, in.data() + at, dec_ref.data() + at,
+                                        key, true);
     }
-    if (&s == &velmoran::builtin_sbox())
+    if (&s == &velmoran::internal::builtin_sbox())
         for (std::size_t at = 0; at < in.size(); at += 8) {
             Buf legacy(8);
-            velmoran::encrypt_block(in.data() + at, legacy.data(), key);
+            velmoran::internal::encrypt_block(in.data() + at, legacy.data(),
+                                              key);
             FUZZ_CHECK(std::equal(legacy.begin(), legacy.end(),
                                   enc_ref.begin() + static_cast<long>(at)));
         }
@@ -211,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
         FUZZ_CHECK(split == enc_ref);
     }
 #if VELMORAN_SIMD
-    if (velmoran::avx512::supported())
+    if (velmoran::internal::avx512::supported())
         check_set(set, raw_key, in);
 #endif
     return 0;

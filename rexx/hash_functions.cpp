@@ -2,7 +2,6 @@
 // context's 132 raw bytes, further data absorbed into a copy of such a
 // context, and the digest of such a context.
 #include "call.hpp"
-#include "gost_core.hpp"
 #include "velmoran.h"
 
 #include <cstddef>
@@ -17,9 +16,10 @@ constexpr ULONG kDigest = 32;
 
 // pendingcount as the library reads it from the context's bytes.
 int32_t pending_count(const char *context) {
-    return static_cast<int32_t>(
-        velmoran::load32(reinterpret_cast<const unsigned char *>(context) +
-                         offsetof(GOST_hashcontext, pendingcount)));
+    const auto *p = reinterpret_cast<const unsigned char *>(context) +
+                    offsetof(GOST_hashcontext, pendingcount);
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 |
+                                uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 // A context that the library can take: 132 bytes at least (the rest is

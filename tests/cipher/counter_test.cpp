@@ -1,7 +1,7 @@
 // The OFB counter step: end-around carry on both words.
 #include <gtest/gtest.h>
 
-#include "ofb_counter.hpp"
+#include "modes/counter_step.hpp"
 
 namespace {
 
@@ -11,13 +11,15 @@ TEST(OfbCounter, EndAroundCarry) {
         uint32_t in, out;
     };
     const Case cases[] = {
-        {velmoran::ofb_step0, 0xFEFEFEFFu, 0x00000001u}, // wraps, carry in
-        {velmoran::ofb_step0, 0xFEFEFEFEu, 0xFFFFFFFFu}, // all ones stays
-        {velmoran::ofb_step0, 0x00000000u, 0x01010101u},
-        {velmoran::ofb_step0, 0xFFFFFFFFu, 0x01010101u},
-        {velmoran::ofb_step1, 0xFFFFFFFFu, 0x01010104u},
-        {velmoran::ofb_step1, 0xFEFEFEFBu, 0xFFFFFFFFu},
-        {velmoran::ofb_step1, 0xFEFEFEFCu, 0x00000001u},
+        {velmoran::internal::ofb_step0, 0xFEFEFEFFu,
+         0x00000001u}, // wraps, carry in
+        {velmoran::internal::ofb_step0, 0xFEFEFEFEu,
+         0xFFFFFFFFu}, // all ones stays
+        {velmoran::internal::ofb_step0, 0x00000000u, 0x01010101u},
+        {velmoran::internal::ofb_step0, 0xFFFFFFFFu, 0x01010101u},
+        {velmoran::internal::ofb_step1, 0xFFFFFFFFu, 0x01010104u},
+        {velmoran::internal::ofb_step1, 0xFEFEFEFBu, 0xFFFFFFFFu},
+        {velmoran::internal::ofb_step1, 0xFEFEFEFCu, 0x00000001u},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.step(c.in), c.out) << std::hex << c.in;

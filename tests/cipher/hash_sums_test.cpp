@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "hash_sums.hpp"
+#include "core/hash_sums.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(HashSums, BitCountTakesAnyByteCountAtOnce) {
     };
     for (const Case &c : cases) {
         Words w = c.before;
-        velmoran::add_bit_count(w.data(), c.bytes);
+        velmoran::internal::add_bit_count(w.data(), c.bytes);
         EXPECT_EQ(w, c.after) << c.bytes;
     }
 }
@@ -38,13 +38,13 @@ TEST(HashSums, ChecksumCarriesThroughEveryWord) {
     Words sum;
     sum.fill(0xffffffffu);
     unsigned char one[32] = {1};
-    velmoran::add_to_checksum(sum.data(), one);
+    velmoran::internal::add_to_checksum(sum.data(), one);
     EXPECT_EQ(sum, Words{});
     unsigned char block[32];
     for (int i = 0; i < 32; ++i)
         block[i] = static_cast<unsigned char>(0x80 + i);
     sum = {0x7f7f7f7fu};
-    velmoran::add_to_checksum(sum.data(), block);
+    velmoran::internal::add_to_checksum(sum.data(), block);
     // 0x83828180 + 0x7f7f7f7f carries one into word 1.
     EXPECT_EQ(sum[0], 0x03020100u - 1);
     EXPECT_EQ(sum[1], 0x87868584u + 1);

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "gost_core.hpp"
+#include "core/table_rounds.hpp"
 
 namespace {
 
@@ -27,8 +27,9 @@ unsigned char tables_at_load[4][256];
 int32_t flag_at_load = -1;
 
 void copy_tables_at_load() {
-    std::memcpy(tables_at_load, velmoran::expanded, sizeof tables_at_load);
-    flag_at_load = velmoran::expansion_flag;
+    std::memcpy(tables_at_load, velmoran::internal::expanded,
+                sizeof tables_at_load);
+    flag_at_load = velmoran::internal::expansion_flag;
 }
 
 [[gnu::used, gnu::section(".preinit_array")]] void (*const copy_early)() =
@@ -36,61 +37,66 @@ void copy_tables_at_load() {
 
 TEST(Tables, LoadedAsTheStartupRoutineBuildsThem) {
     EXPECT_EQ(flag_at_load, 0);
-    EXPECT_EQ(velmoran::expansion_flag, 1);
-    EXPECT_EQ(0, std::memcmp(tables_at_load, velmoran::expanded,
+    EXPECT_EQ(velmoran::internal::expansion_flag, 1);
+    EXPECT_EQ(0, std::memcmp(tables_at_load, velmoran::internal::expanded,
                              sizeof tables_at_load));
 }
 
 TEST(Tables, StoredRowsAreS8First) {
     for (int row = 0; row < 8; ++row)
-        EXPECT_EQ(
-            0, std::memcmp(velmoran::sbox_rows[row], kPublished[7 - row], 16))
+        EXPECT_EQ(0, std::memcmp(velmoran::internal::sbox_rows[row],
+                                 kPublished[7 - row], 16))
             << "stored row " << row;
 }
 
 TEST(Tables, EveryEntrySubstitutesItsTwoNibbles) {
-    ASSERT_EQ(velmoran::expansion_flag, 1);
+    ASSERT_EQ(velmoran::internal::expansion_flag, 1);
     // Table j serves bits 24-8j to 31-8j: high nibble S(8-2j), low S(7-2j).
     for (int j = 0; j < 4; ++j)
         for (int v = 0; v < 256; ++v) {
             const int high = kPublished[7 - 2 * j][v >> 4];
             const int low = kPublished[6 - 2 * j][v & 15];
-            ASSERT_EQ(velmoran::expanded[j][v], high << 4 | low)
+            ASSERT_EQ(velmoran::internal::expanded[j][v], high << 4 | low)
                 << "T" << j << "[" << v << "]";
         }
-    EXPECT_EQ(velmoran::expanded[3][0], (14 << 4) | 4);    // S2[0], S1[0]
-    EXPECT_EQ(velmoran::expanded[0][255], (12 << 4) | 12); // S8[15], S7[15]
+    EXPECT_EQ(velmoran::internal::expanded[3][0],
+              (14 << 4) | 4); // S2[0], S1[0]
+    EXPECT_EQ(velmoran::internal::expanded[0][255],
+              (12 << 4) | 12); // S8[15], S7[15]
 }
 
 TEST(Tables, FurtherAttachAndDetachChangeNothing) {
     unsigned char before[4][256];
-    std::memcpy(before, velmoran::expanded, sizeof before);
+    std::memcpy(before, velmoran::internal::expanded, sizeof before);
     for (uint32_t code : {0u, 0u, 1u, 7u, 0u}) {
-        EXPECT_EQ(velmoran::library_startup(nullptr, code), 1u);
-        EXPECT_EQ(velmoran::expansion_flag, 1);
-        EXPECT_EQ(0, std::memcmp(before, velmoran::expanded, sizeof before));
+        EXPECT_EQ(velmoran::internal::library_startup(nullptr, code), 1u);
+        EXPECT_EQ(velmoran::internal::expansion_flag, 1);
+        EXPECT_EQ(0, std::memcmp(before, velmoran::internal::expanded,
+                                 sizeof before));
     }
 }
 
 TEST(Tables, StartupBuildsTablesOnlyWhenFlagIsClear) {
     unsigned char saved[4][256];
-    std::memcpy(saved, velmoran::expanded, sizeof saved);
+    std::memcpy(saved, velmoran::internal::expanded, sizeof saved);
 
     // A clear flag makes the next attach build; a detach never does.
-    std::memset(velmoran::expanded, 0, sizeof velmoran::expanded);
-    velmoran::expansion_flag = 0;
-    EXPECT_EQ(velmoran::library_startup(nullptr, 1), 1u);
-    EXPECT_EQ(velmoran::expansion_flag, 0);
-    EXPECT_EQ(velmoran::expanded[0][255], 0);
-    EXPECT_EQ(velmoran::library_startup(nullptr, 0), 1u);
-    EXPECT_EQ(velmoran::expansion_flag, 1);
-    EXPECT_EQ(0, std::memcmp(saved, velmoran::expanded, sizeof saved));
+    std::memset(velmoran::internal::expanded, 0,
+                sizeof velmoran::internal::expanded);
+    velmoran::internal::expansion_flag = 0;
+    EXPECT_EQ(velmoran::internal::library_startup(nullptr, 1), 1u);
+    EXPECT_EQ(velmoran::internal::expansion_flag, 0);
+    EXPECT_EQ(velmoran::internal::expanded[0][255], 0);
+    EXPECT_EQ(velmoran::internal::library_startup(nullptr, 0), 1u);
+    EXPECT_EQ(velmoran::internal::expansion_flag, 1);
+    EXPECT_EQ(0,
+              std::memcmp(saved, velmoran::internal::expanded, sizeof saved));
 
     // A set flag means the tables are trusted as they stand.
-    velmoran::expanded[1][3] ^= 0xff;
-    EXPECT_EQ(velmoran::library_startup(nullptr, 0), 1u);
-    EXPECT_NE(saved[1][3], velmoran::expanded[1][3]);
-    std::memcpy(velmoran::expanded, saved, sizeof saved);
+    velmoran::internal::expanded[1][3] ^= 0xff;
+    EXPECT_EQ(velmoran::internal::library_startup(nullptr, 0), 1u);
+    EXPECT_NE(saved[1][3], velmoran::internal::expanded[1][3]);
+    std::memcpy(velmoran::internal::expanded, saved, sizeof saved);
 }
 
 } // namespace

@@ -44,19 +44,20 @@
 #include <random>
 #include <vector>
 
-#include "gost_core.hpp"
-#include "kernel.hpp"
-#include "multi_hash.hpp"
-#include "set_rounds.hpp"
+#include "core/table_rounds.hpp"
+#include "kernels/kernels.hpp"
+#include "kernels/multi_hash.hpp"
+#include "core/packed_rounds.hpp"
 #include "velmoran.h"
 
 namespace {
 
-using Kernel = void(const velmoran::Sbox &, const unsigned char *,
-                    unsigned char *, std::size_t, const velmoran::Key &);
-using FourKernel = void(const velmoran::Sbox &, uint32_t (&)[4],
-                        uint32_t (&)[4], const velmoran::Key (&)[4]);
-using HashKernel = void(const velmoran::Sbox &, uint32_t *,
+using Kernel = void(const velmoran::internal::Sbox &, const unsigned char *,
+                    unsigned char *, std::size_t,
+                    const velmoran::internal::Key &);
+using FourKernel = void(const velmoran::internal::Sbox &, uint32_t (&)[4],
+                        uint32_t (&)[4], const velmoran::internal::Key (&)[4]);
+using HashKernel = void(const velmoran::internal::Sbox &, uint32_t *,
                         const unsigned char *, std::size_t);
 
 template <typename T> void secret(T *p, std::size_t n) {
@@ -88,20 +89,23 @@ bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
     std::mt19937 gen(28147);
     bool ok = true;
     // The built-in set, and CryptoPro-A: the set is data the kernel takes.
-    for (const velmoran::Sbox *s :
-         {&velmoran::kSboxSets[0], &velmoran::kSboxSets[3]})
+    for (const velmoran::internal::Sbox *s :
+         {&velmoran::internal::kSboxSets[0], &velmoran::internal::kSboxSets[3]})
         for (std::size_t n : counts) {
             std::vector<unsigned char> raw_key = random_bytes(gen, 32),
                                        data = random_bytes(gen, 8 * n),
                                        expected(8 * n), enc(8 * n), dec(8 * n);
-            const velmoran::Key clear_key = velmoran::load_key(raw_key.data());
+            const velmoran::internal::Key clear_key =
+                velmoran::internal::load_key(raw_key.data());
             for (std::size_t at = 0; at < data.size(); at += 8)
-                velmoran::crypt_block(*s, data.data() + at,
-                                      expected.data() + at, clear_key, false);
+                velmoran::internal::crypt_block(*s, data.data() + at,
+                                                expected.data() + at, clear_key,
+                                                false);
 
             secret(raw_key.data(), raw_key.size());
             secret(data.data(), data.size());
-            const velmoran::Key key = velmoran::load_key(raw_key.data());
+            const velmoran::internal::Key key =
+                velmoran::internal::load_key(raw_key.data());
             encrypt(*s, data.data(), enc.data(), n, key);
             decrypt(*s, enc.data(), dec.data(), n, key);
 
@@ -122,12 +126,12 @@ bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
 bool probe_hash_blocks(HashKernel *hash_blocks) {
     std::mt19937 gen(3411);
     bool ok = true;
-    for (const velmoran::Sbox &set : velmoran::kSboxSets) {
+    for (const velmoran::internal::Sbox &set : velmoran::internal::kSboxSets) {
         std::vector<unsigned char> blocks = random_bytes(gen, 32 * 3);
         uint32_t h[8], want[8];
         for (int i = 0; i < 8; ++i)
             h[i] = want[i] = static_cast<uint32_t>(gen());
-        velmoran::portable::hash_blocks(set, want, blocks.data(), 3);
+        velmoran::internal::portable::hash_blocks(set, want, blocks.data(), 3);
         secret(h, 8);
         secret(blocks.data(), blocks.size());
         hash_blocks(set, h, blocks.data(), 3);
@@ -145,8 +149,8 @@ bool probe_hash_blocks(HashKernel *hash_blocks) {
 // A multi-buffer kernel on 16 secret messages from secret chaining values,
 // then the context-level update on them, each context starting with a
 // different number of pending bytes.
-bool probe_multi(velmoran::MultiHashKernel kernel) {
-    constexpr std::size_t n = velmoran::kMultiMessages, blocks = 3;
+bool probe_multi(velmoran::internal::MultiHashKernel kernel) {
+    constexpr std::size_t n = velmoran::internal::kMultiMessages, blocks = 3;
     std::mt19937 gen(1611);
     std::vector<unsigned char> data = random_bytes(gen, 32 * blocks * n);
     uint32_t h[n][8], want[n][8];
@@ -155,12 +159,12 @@ bool probe_multi(velmoran::MultiHashKernel kernel) {
         for (int k = 0; k < 8; ++k)
             h[i][k] = want[i][k] = static_cast<uint32_t>(gen());
         ptr[i] = data.data() + 32 * blocks * i;
-        velmoran::portable::hash_blocks(velmoran::builtin_sbox(), want[i],
-                                        ptr[i], blocks);
+        velmoran::internal::portable::hash_blocks(
+            velmoran::internal::builtin_sbox(), want[i], ptr[i], blocks);
     }
     secret(&h[0][0], 8 * n);
     secret(data.data(), data.size());
-    kernel(velmoran::builtin_sbox(), h, ptr, n, blocks);
+    kernel(velmoran::internal::builtin_sbox(), h, ptr, n, blocks);
     public_result(&h[0][0], 8 * n);
     public_result(data.data(), data.size());
     bool ok = true;
@@ -188,7 +192,7 @@ bool probe_multi(velmoran::MultiHashKernel kernel) {
         secret(ctx[i].pending, 32);
     }
     secret(data.data(), data.size());
-    velmoran::hash_update_multi(live, ptr, n, 80);
+    velmoran::internal::hash_update_multi(live, ptr, n, 80);
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char got[32], expected[32];
         GOST_hashfinal(got, &ctx[i]);
@@ -207,19 +211,19 @@ bool probe_multi(velmoran::MultiHashKernel kernel) {
 bool probe_four(FourKernel *encrypt_four) {
     std::mt19937 gen(3411);
     const auto word = [&gen] { return static_cast<uint32_t>(gen()); };
-    velmoran::Key keys[4];
+    velmoran::internal::Key keys[4];
     uint32_t a[4], b[4], want_a[4], want_b[4];
     for (int j = 0; j < 4; ++j) {
         for (auto &w : keys[j].k)
             w = word();
         a[j] = want_a[j] = word();
         b[j] = want_b[j] = word();
-        velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
+        velmoran::internal::encrypt_words(want_a[j], want_b[j], keys[j]);
     }
     secret(keys, 4);
     secret(a, 4);
     secret(b, 4);
-    encrypt_four(velmoran::builtin_sbox(), a, b, keys);
+    encrypt_four(velmoran::internal::builtin_sbox(), a, b, keys);
     public_result(a, 4);
     public_result(b, 4);
     for (int j = 0; j < 4; ++j)
@@ -303,10 +307,11 @@ bool probe_public() {
     uint32_t h[8], want[8];
     for (int i = 0; i < 8; ++i)
         h[i] = want[i] = static_cast<uint32_t>(gen());
-    velmoran::portable::hash_blocks(velmoran::builtin_sbox(), want,
-                                    blocks.data(), 3);
+    velmoran::internal::portable::hash_blocks(
+        velmoran::internal::builtin_sbox(), want, blocks.data(), 3);
     secret(blocks.data(), blocks.size());
-    velmoran::hash_blocks_public(velmoran::builtin_sbox(), h, blocks.data(), 3);
+    velmoran::internal::hash_blocks_public(velmoran::internal::builtin_sbox(),
+                                           h, blocks.data(), 3);
     public_result(h, 8);
     for (int i = 0; i < 8; ++i)
         if (h[i] != want[i]) {
@@ -318,12 +323,13 @@ bool probe_public() {
 
 // The bit-sliced path alone, on whole groups of 64 blocks.
 template <bool Decrypt>
-void sliced(const velmoran::Sbox &s, const unsigned char *in,
-            unsigned char *out, std::size_t n, const velmoran::Key &key) {
-    constexpr std::size_t group = velmoran::portable::kSlicedBlocks;
+void sliced(const velmoran::internal::Sbox &s, const unsigned char *in,
+            unsigned char *out, std::size_t n,
+            const velmoran::internal::Key &key) {
+    constexpr std::size_t group = velmoran::internal::portable::kSlicedBlocks;
     for (std::size_t at = 0; at + group <= n; at += group)
-        velmoran::portable::crypt_sliced(s, in + 8 * at, out + 8 * at, key,
-                                         Decrypt);
+        velmoran::internal::portable::crypt_sliced(s, in + 8 * at, out + 8 * at,
+                                                   key, Decrypt);
 }
 
 // CBC and CFB encryption of whole blocks, CFB across a key meshing and
@@ -373,7 +379,7 @@ int verdict(bool ok) { return ok ? 0 : 1; }
 
 bool have_avx2() {
 #if VELMORAN_SIMD
-    if (velmoran::avx2::supported())
+    if (velmoran::internal::avx2::supported())
         return true;
     std::printf("this CPU has no AVX2\n");
 #else
@@ -384,7 +390,7 @@ bool have_avx2() {
 
 bool have_avx512() {
 #if VELMORAN_SIMD
-    if (velmoran::avx512::supported())
+    if (velmoran::internal::avx512::supported())
         return true;
     std::printf("skipped: no AVX-512 on the CPU valgrind emulates (valgrind "
                 "3.19 cannot run AVX-512 instructions); the AVX-512 kernels "
@@ -405,9 +411,10 @@ int main(int argc, char **argv) {
     const char *which = argc > 1 ? argv[1] : "";
     if (std::strcmp(which, "portable") == 0) {
         const bool bulk =
-            probe_bulk(velmoran::portable::encrypt_blocks,
-                       velmoran::portable::decrypt_blocks, kCounts);
-        return verdict(probe_four(velmoran::portable::encrypt_four) && bulk);
+            probe_bulk(velmoran::internal::portable::encrypt_blocks,
+                       velmoran::internal::portable::decrypt_blocks, kCounts);
+        return verdict(probe_four(velmoran::internal::portable::encrypt_four) &&
+                       bulk);
     }
     if (std::strcmp(which, "public") == 0)
         return verdict(probe_public());
@@ -422,16 +429,19 @@ int main(int argc, char **argv) {
         if (!have_avx2())
             return 77;
 #if VELMORAN_SIMD
-        const bool bulk = probe_bulk(velmoran::avx2::encrypt_blocks,
-                                     velmoran::avx2::decrypt_blocks, kCounts);
-        return verdict(probe_hash_blocks(velmoran::avx2::hash_blocks) && bulk);
+        const bool bulk =
+            probe_bulk(velmoran::internal::avx2::encrypt_blocks,
+                       velmoran::internal::avx2::decrypt_blocks, kCounts);
+        return verdict(
+            probe_hash_blocks(velmoran::internal::avx2::hash_blocks) && bulk);
 #endif
     }
     if (std::strcmp(which, "multi") == 0) {
         if (!have_avx2())
             return 77;
 #if VELMORAN_SIMD
-        return verdict(probe_multi(velmoran::avx2::hash_blocks_multi));
+        return verdict(
+            probe_multi(velmoran::internal::avx2::hash_blocks_multi));
 #endif
     }
     if (std::strcmp(which, "multi512") == 0) {
@@ -446,11 +456,11 @@ int main(int argc, char **argv) {
         if (!have_avx512())
             return 77;
 #if VELMORAN_SIMD
-        const bool bulk =
-            probe_bulk(velmoran::avx512::encrypt_blocks,
-                       velmoran::avx512::decrypt_blocks, kAvx512Counts);
-        return verdict(probe_hash_blocks(velmoran::avx512::hash_blocks) &&
-                       bulk);
+        const bool bulk = probe_bulk(velmoran::internal::avx512::encrypt_blocks,
+                                     velmoran::internal::avx512::decrypt_blocks,
+                                     kAvx512Counts);
+        return verdict(
+            probe_hash_blocks(velmoran::internal::avx512::hash_blocks) && bulk);
 #endif
     }
     std::fprintf(

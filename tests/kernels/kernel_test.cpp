@@ -12,20 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "kernel.hpp"
-#include "set_rounds.hpp"
+#include "core/packed_rounds.hpp"
+#include "kernels/kernels.hpp"
 #include "test_util.hpp"
+// The public C++ interface beside the internal one: no name may collide.
+#include "velmoran.hpp"
 
 namespace {
 
 using Buf = std::vector<unsigned char>;
-using velmoran::Key;
+using velmoran::internal::Key;
 using velmoran_test::Bytes;
 
-using BlocksFn = void (*)(const velmoran::Sbox &, const unsigned char *,
-                          unsigned char *, std::size_t, const Key &);
+using BlocksFn = void (*)(const velmoran::internal::Sbox &,
+                          const unsigned char *, unsigned char *, std::size_t,
+                          const Key &);
 
-using HashFn = void (*)(const velmoran::Sbox &, uint32_t *,
+using HashFn = void (*)(const velmoran::internal::Sbox &, uint32_t *,
                         const unsigned char *, std::size_t);
 
 struct Kernel {
@@ -36,41 +39,46 @@ struct Kernel {
 
 std::vector<Kernel> kernels() {
     std::vector<Kernel> k = {
-        {"portable", velmoran::portable::encrypt_blocks,
-         velmoran::portable::decrypt_blocks, velmoran::portable::hash_blocks},
-        {"dispatch", velmoran::encrypt_blocks, velmoran::decrypt_blocks,
-         velmoran::hash_blocks},
+        {"portable", velmoran::internal::portable::encrypt_blocks,
+         velmoran::internal::portable::decrypt_blocks,
+         velmoran::internal::portable::hash_blocks},
+        {"dispatch", velmoran::internal::encrypt_blocks,
+         velmoran::internal::decrypt_blocks, velmoran::internal::hash_blocks},
     };
 #if VELMORAN_SIMD
-    if (velmoran::avx2::supported())
-        k.push_back({"avx2", velmoran::avx2::encrypt_blocks,
-                     velmoran::avx2::decrypt_blocks,
-                     velmoran::avx2::hash_blocks});
-    if (velmoran::avx512::supported())
-        k.push_back({"avx512", velmoran::avx512::encrypt_blocks,
-                     velmoran::avx512::decrypt_blocks,
-                     velmoran::avx512::hash_blocks});
+    if (velmoran::internal::avx2::supported())
+        k.push_back({"avx2", velmoran::internal::avx2::encrypt_blocks,
+                     velmoran::internal::avx2::decrypt_blocks,
+                     velmoran::internal::avx2::hash_blocks});
+    if (velmoran::internal::avx512::supported())
+        k.push_back({"avx512", velmoran::internal::avx512::encrypt_blocks,
+                     velmoran::internal::avx512::decrypt_blocks,
+                     velmoran::internal::avx512::hash_blocks});
 #endif
     return k;
 }
 
-Key key_of(const Buf &bytes) { return velmoran::load_key(bytes.data()); }
+Key key_of(const Buf &bytes) {
+    return velmoran::internal::load_key(bytes.data());
+}
 
-const velmoran::Sbox &builtin = velmoran::builtin_sbox();
+const velmoran::internal::Sbox &builtin = velmoran::internal::builtin_sbox();
 
 // Block by block through the single-block path: the legacy one for the
 // built-in set, the table-free one for another.
 Buf reference(const Buf &in, const Key &key, bool decrypt,
-              const velmoran::Sbox &s = builtin) {
+              const velmoran::internal::Sbox &s = builtin) {
     Buf out(in.size());
     for (std::size_t i = 0; i < in.size(); i += 8) {
         if (&s != &builtin)
-            velmoran::crypt_block(s, in.data() + i, out.data() + i, key,
-                                  decrypt);
+            velmoran::internal::crypt_block(s, in.data() + i, out.data() + i,
+                                            key, decrypt);
         else if (decrypt)
-            velmoran::decrypt_block(in.data() + i, out.data() + i, key);
+            velmoran::internal::decrypt_block(in.data() + i, out.data() + i,
+                                              key);
         else
-            velmoran::encrypt_block(in.data() + i, out.data() + i, key);
+            velmoran::internal::encrypt_block(in.data() + i, out.data() + i,
+                                              key);
     }
     return out;
 }
@@ -84,7 +92,7 @@ const std::size_t kCounts[] = {0,  1,  3,   4,   5,   7,   8,   15,
 
 TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCountAndSet) {
     Bytes rnd(400);
-    for (const velmoran::Sbox &s : velmoran::kSboxSets)
+    for (const velmoran::internal::Sbox &s : velmoran::internal::kSboxSets)
         for (const Kernel &k : kernels())
             for (std::size_t n : kCounts)
                 for (bool decrypt : {false, true}) {
@@ -165,7 +173,7 @@ TEST(Kernels, KeyAdditionCarriesThroughEveryByte) {
                               0x80808080u, 0x00000001u};
     Buf key_bytes(32);
     for (int i = 0; i < 8; ++i)
-        velmoran::store32(key_bytes.data() + 4 * i, words[i]);
+        velmoran::internal::store32(key_bytes.data() + 4 * i, words[i]);
     const Key key = key_of(key_bytes);
     // Data words all-ones and all-zeros, with random ones between.
     Buf in = rnd(8 * 64);
@@ -189,11 +197,12 @@ TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
         for (int j = 0; j < 4; ++j) {
             keys[j] = key_of(rnd(32));
             const Buf block = rnd(8);
-            a[j] = want_a[j] = velmoran::load32(block.data());
-            b[j] = want_b[j] = velmoran::load32(block.data() + 4);
-            velmoran::encrypt_words(want_a[j], want_b[j], keys[j]);
+            a[j] = want_a[j] = velmoran::internal::load32(block.data());
+            b[j] = want_b[j] = velmoran::internal::load32(block.data() + 4);
+            velmoran::internal::encrypt_words(want_a[j], want_b[j], keys[j]);
         }
-        velmoran::portable::encrypt_four(velmoran::builtin_sbox(), a, b, keys);
+        velmoran::internal::portable::encrypt_four(
+            velmoran::internal::builtin_sbox(), a, b, keys);
         for (int j = 0; j < 4; ++j) {
             EXPECT_EQ(a[j], want_a[j]) << "lane " << j;
             EXPECT_EQ(b[j], want_b[j]) << "lane " << j;
@@ -208,11 +217,12 @@ TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
 TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
     Bytes rnd(404);
     for (const Kernel &k : kernels()) {
-        if (k.hash == nullptr || k.hash == velmoran::portable::hash_blocks)
+        if (k.hash == nullptr ||
+            k.hash == velmoran::internal::portable::hash_blocks)
             continue;
         for (int trial = 0; trial < 40; ++trial) {
-            const velmoran::Sbox &set =
-                velmoran::kSboxSets[trial % velmoran::kSboxSetCount];
+            const velmoran::internal::Sbox &set = velmoran::internal::kSboxSets
+                [trial % velmoran::internal::kSboxSetCount];
             const std::size_t n = trial < 4 ? trial : rnd.below(12);
             const std::size_t shift = rnd.below(32);
             Buf data = rnd(32 * n + shift);
@@ -223,14 +233,15 @@ TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
                               : trial % 8 == 7 ? Buf(32, 0)
                                                : rnd(32);
             for (int i = 0; i < 8; ++i)
-                h[i] = want[i] = velmoran::load32(chain.data() + 4 * i);
+                h[i] = want[i] =
+                    velmoran::internal::load32(chain.data() + 4 * i);
             for (std::size_t b = 0; b < n; ++b)
-                velmoran::portable::hash_blocks(
+                velmoran::internal::portable::hash_blocks(
                     set, want, data.data() + shift + 32 * b, 1);
             k.hash(set, h, data.data() + shift, n);
             EXPECT_TRUE(std::equal(h, h + 8, want))
                 << k.name << " n=" << n << " set "
-                << trial % velmoran::kSboxSetCount;
+                << trial % velmoran::internal::kSboxSetCount;
         }
     }
 }
@@ -260,23 +271,25 @@ Buf gcrypt_ecb(const char *oid, const Buf &key, const Buf &in, bool decrypt) {
 // The AVX-512 kernel derives its tables from the set it is given.
 TEST(Kernels, Avx512KernelMatchesGcryptUnderEveryStandardSet) {
 #if VELMORAN_SIMD
-    if (!velmoran::avx512::supported())
+    if (!velmoran::internal::avx512::supported())
         GTEST_SKIP() << "skipped: no AVX-512";
     ASSERT_TRUE(gcry_check_version(nullptr));
     Bytes rnd(406);
-    for (int set = 0; set < velmoran::kSboxSetCount; ++set)
+    for (int set = 0; set < velmoran::internal::kSboxSetCount; ++set)
         for (std::size_t n : {std::size_t{1}, std::size_t{17}, std::size_t{128},
                               std::size_t{200}}) {
             const Buf raw_key = rnd(32), in = rnd(8 * n);
             const Key key = key_of(raw_key);
-            const char *oid = velmoran::kSboxSetRows[set].oid;
+            const char *oid = velmoran::internal::kSboxSetRows[set].oid;
             Buf out(8 * n);
-            velmoran::avx512::encrypt_blocks(velmoran::kSboxSets[set],
-                                             in.data(), out.data(), n, key);
+            velmoran::internal::avx512::encrypt_blocks(
+                velmoran::internal::kSboxSets[set], in.data(), out.data(), n,
+                key);
             EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, false))
                 << oid << " n=" << n;
-            velmoran::avx512::decrypt_blocks(velmoran::kSboxSets[set],
-                                             in.data(), out.data(), n, key);
+            velmoran::internal::avx512::decrypt_blocks(
+                velmoran::internal::kSboxSets[set], in.data(), out.data(), n,
+                key);
             EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, true))
                 << oid << " n=" << n;
         }
@@ -287,7 +300,7 @@ TEST(Kernels, Avx512KernelMatchesGcryptUnderEveryStandardSet) {
 
 TEST(Kernels, Avx512KernelIsUnderTestHere) {
 #if VELMORAN_SIMD
-    if (!velmoran::avx512::supported())
+    if (!velmoran::internal::avx512::supported())
         GTEST_SKIP() << "skipped: no AVX-512";
     EXPECT_EQ(kernels().back().name, std::string("avx512"));
 #else
@@ -297,7 +310,7 @@ TEST(Kernels, Avx512KernelIsUnderTestHere) {
 
 TEST(Kernels, Avx2KernelIsUnderTestHere) {
 #if VELMORAN_SIMD
-    if (!velmoran::avx2::supported())
+    if (!velmoran::internal::avx2::supported())
         GTEST_SKIP()
             << "no AVX2 on this CPU: only the portable kernel is compared";
     const std::vector<Kernel> k = kernels();
@@ -310,22 +323,22 @@ TEST(Kernels, Avx2KernelIsUnderTestHere) {
 }
 
 TEST(Kernels, NameIsTheKernelBulkCallsUse) {
-    const char *name = velmoran::bulk_kernel_name();
+    const char *name = velmoran::internal::bulk_kernel_name();
 #if VELMORAN_SIMD
-    EXPECT_STREQ(name, velmoran::avx512::supported() ? "avx512"
-                       : velmoran::avx2::supported() ? "avx2"
-                                                     : "portable");
+    EXPECT_STREQ(name, velmoran::internal::avx512::supported() ? "avx512"
+                       : velmoran::internal::avx2::supported() ? "avx2"
+                                                               : "portable");
 #else
     EXPECT_STREQ(name, "portable");
 #endif
 }
 
 TEST(Kernels, NameIsTheKernelTheHashStepUses) {
-    const char *name = velmoran::hash_kernel_name();
+    const char *name = velmoran::internal::hash_kernel_name();
 #if VELMORAN_SIMD
-    EXPECT_STREQ(name, velmoran::avx512::supported() ? "avx512"
-                       : velmoran::avx2::supported() ? "avx2"
-                                                     : "portable");
+    EXPECT_STREQ(name, velmoran::internal::avx512::supported() ? "avx512"
+                       : velmoran::internal::avx2::supported() ? "avx2"
+                                                               : "portable");
 #else
     EXPECT_STREQ(name, "portable");
 #endif

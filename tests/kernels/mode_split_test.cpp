@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ofb_counter.hpp"
+#include "modes/counter_step.hpp"
 #include "test_util.hpp"
 #include "velmoran.h"
 
@@ -23,7 +23,8 @@ void step_counter(unsigned char *reg) {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i)
             v |= uint32_t(reg[4 * w + i]) << (8 * i);
-        v = w == 0 ? velmoran::ofb_step0(v) : velmoran::ofb_step1(v);
+        v = w == 0 ? velmoran::internal::ofb_step0(v)
+                   : velmoran::internal::ofb_step1(v);
         for (int i = 0; i < 4; ++i)
             reg[4 * w + i] = static_cast<unsigned char>(v >> (8 * i));
     }

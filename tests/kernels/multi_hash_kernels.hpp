@@ -6,29 +6,30 @@
 #include <cstdint>
 #include <vector>
 
-#include "gost_core.hpp"
-#include "kernel.hpp"
-#include "multi_hash.hpp"
+#include "core/table_rounds.hpp"
+#include "kernels/kernels.hpp"
+#include "kernels/multi_hash.hpp"
 
 namespace velmoran_test {
 
 struct MultiKernel {
     const char *name;
-    velmoran::MultiHashKernel fn;
+    velmoran::internal::MultiHashKernel fn;
     bool present;
     const char *missing; // what the test says when the CPU lacks it
 };
 
 inline std::vector<MultiKernel> multi_kernels() {
     std::vector<MultiKernel> k = {
-        {"portable", velmoran::portable::hash_blocks_multi, true, ""},
-        {"dispatch", velmoran::hash_blocks_multi, true, ""},
+        {"portable", velmoran::internal::portable::hash_blocks_multi, true, ""},
+        {"dispatch", velmoran::internal::hash_blocks_multi, true, ""},
     };
 #if VELMORAN_SIMD
-    k.push_back({"avx2", velmoran::avx2::hash_blocks_multi,
-                 velmoran::avx2::supported(), "skipped: no AVX2"});
-    k.push_back({"avx512", velmoran::avx512::hash_blocks_multi,
-                 velmoran::avx512::supported_with_vl(), "skipped: no AVX-512"});
+    k.push_back({"avx2", velmoran::internal::avx2::hash_blocks_multi,
+                 velmoran::internal::avx2::supported(), "skipped: no AVX2"});
+    k.push_back({"avx512", velmoran::internal::avx512::hash_blocks_multi,
+                 velmoran::internal::avx512::supported(),
+                 "skipped: no AVX-512"});
 #endif
     return k;
 }
@@ -37,7 +38,7 @@ inline std::vector<MultiKernel> multi_kernels() {
 // kernel k: the message padded with zeros to whole blocks, then its length
 // in bits and its checksum as two more blocks.
 inline std::vector<unsigned char>
-digest_on(const MultiKernel &k, const velmoran::Sbox &s,
+digest_on(const MultiKernel &k, const velmoran::internal::Sbox &s,
           const std::vector<unsigned char> &msg) {
     std::vector<unsigned char> padded = msg;
     padded.resize((msg.size() + 31) / 32 * 32, 0);
@@ -46,22 +47,23 @@ digest_on(const MultiKernel &k, const velmoran::Sbox &s,
     k.fn(s, h, &p, 1, padded.size() / 32);
     unsigned char tail[64] = {};
     const uint64_t bits = 8 * uint64_t(msg.size());
-    velmoran::store32(tail, static_cast<uint32_t>(bits));
-    velmoran::store32(tail + 4, static_cast<uint32_t>(bits >> 32));
+    velmoran::internal::store32(tail, static_cast<uint32_t>(bits));
+    velmoran::internal::store32(tail + 4, static_cast<uint32_t>(bits >> 32));
     uint32_t carry = 0;
     for (int w = 0; w < 8; ++w) {
         uint64_t sum = carry;
         for (std::size_t b = 0; b < padded.size(); b += 32)
-            sum += velmoran::load32(padded.data() + b + 4 * w);
+            sum += velmoran::internal::load32(padded.data() + b + 4 * w);
         // Words of the 256-bit sum, carries passed up.
-        velmoran::store32(tail + 32 + 4 * w, static_cast<uint32_t>(sum));
+        velmoran::internal::store32(tail + 32 + 4 * w,
+                                    static_cast<uint32_t>(sum));
         carry = static_cast<uint32_t>(sum >> 32);
     }
     p = tail;
     k.fn(s, h, &p, 1, 2);
     std::vector<unsigned char> out(32);
     for (int w = 0; w < 8; ++w)
-        velmoran::store32(out.data() + 4 * w, h[0][w]);
+        velmoran::internal::store32(out.data() + 4 * w, h[0][w]);
     return out;
 }
 

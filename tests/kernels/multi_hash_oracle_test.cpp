@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "multi_hash_kernels.hpp"
-#include "sbox_set.hpp"
+#include "sbox/set.hpp"
 #include "test_util.hpp"
 
 namespace {
@@ -22,8 +22,9 @@ using velmoran_test::MultiKernel;
 TEST(MultiHash, CryptoProSetMatchesLibgcrypt) {
     ASSERT_TRUE(gcry_check_version(nullptr));
     Bytes rnd(1102);
-    const velmoran::Sbox &cryptopro = velmoran::kSboxSets[1];
-    ASSERT_STREQ(velmoran::kSboxSetRows[1].name,
+    const velmoran::internal::Sbox &cryptopro =
+        velmoran::internal::kSboxSets[1];
+    ASSERT_STREQ(velmoran::internal::kSboxSetRows[1].name,
                  "id-GostR3411-94-CryptoProParamSet");
     for (const MultiKernel &k : multi_kernels()) {
         if (!k.present)

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "gost_core.hpp"
-#include "hash_context.hpp"
-#include "kernel.hpp"
-#include "multi_hash.hpp"
+#include "core/table_rounds.hpp"
+#include "legacy/hash_context.hpp"
+#include "kernels/kernels.hpp"
+#include "kernels/multi_hash.hpp"
 #include "multi_hash_kernels.hpp"
 #include "test_util.hpp"
 
 namespace {
 
 using Buf = std::vector<unsigned char>;
-using velmoran::kMultiMessages;
+using velmoran::internal::kMultiMessages;
 using velmoran_test::Bytes;
 using velmoran_test::digest_on;
 using velmoran_test::multi_kernels;
@@ -43,11 +43,13 @@ void check_unequal_lengths(const MultiKernel &k, std::size_t messages,
         m.data = rnd(32 * blocks);
         const Buf chain = rnd(32);
         for (int i = 0; i < 8; ++i)
-            m.h[i] = m.want[i] = velmoran::load32(chain.data() + 4 * i);
+            m.h[i] = m.want[i] =
+                velmoran::internal::load32(chain.data() + 4 * i);
         // Block by block: the portable step alone.
         for (std::size_t b = 0; b < blocks; ++b)
-            velmoran::portable::hash_blocks(velmoran::builtin_sbox(), m.want,
-                                            m.data.data() + 32 * b, 1);
+            velmoran::internal::portable::hash_blocks(
+                velmoran::internal::builtin_sbox(), m.want,
+                m.data.data() + 32 * b, 1);
     }
     const auto remaining = [](const Message &m) {
         return m.data.size() / 32 - m.done;
@@ -70,7 +72,7 @@ void check_unequal_lengths(const MultiKernel &k, std::size_t messages,
             std::copy(active[i]->h, active[i]->h + 8, h[i]);
             blocks[i] = active[i]->data.data() + 32 * active[i]->done;
         }
-        k.fn(velmoran::builtin_sbox(), h, blocks, active.size(), n);
+        k.fn(velmoran::internal::builtin_sbox(), h, blocks, active.size(), n);
         for (std::size_t i = 0; i < active.size(); ++i) {
             std::copy(h[i], h[i] + 8, active[i]->h);
             active[i]->done += n;
@@ -107,11 +109,12 @@ TEST(MultiHash, KernelsMatchOnAllOnesAndAllZeros) {
                 std::fill(h[i], h[i] + 8, i % 2 ? 0xffffffffu : 0u);
                 blocks[i] = data.data();
             }
-            k.fn(velmoran::builtin_sbox(), h, blocks, kMultiMessages, 3);
+            k.fn(velmoran::internal::builtin_sbox(), h, blocks, kMultiMessages,
+                 3);
             for (std::size_t i = 0; i < kMultiMessages; ++i) {
                 std::fill(want, want + 8, i % 2 ? 0xffffffffu : 0u);
-                velmoran::portable::hash_blocks(velmoran::builtin_sbox(), want,
-                                                data.data(), 3);
+                velmoran::internal::portable::hash_blocks(
+                    velmoran::internal::builtin_sbox(), want, data.data(), 3);
                 EXPECT_TRUE(std::equal(want, want + 8, h[i]))
                     << k.name << " lane " << i << " fill " << fill;
             }
@@ -124,14 +127,16 @@ TEST(MultiHash, KernelsMatchOnAllOnesAndAllZeros) {
 TEST(MultiHash, KernelsAgreeWithThePortableStepOnEverySet) {
     const std::vector<MultiKernel> kernels = multi_kernels();
     Bytes rnd(1103);
-    for (int set = 0; set < velmoran::kSboxSetCount; ++set) {
+    for (int set = 0; set < velmoran::internal::kSboxSetCount; ++set) {
         const Buf msg = rnd(200 + 32 * set);
         const auto want =
-            digest_on(kernels.front(), velmoran::kSboxSets[set], msg);
+            digest_on(kernels.front(), velmoran::internal::kSboxSets[set], msg);
         for (const MultiKernel &k : kernels) {
             if (k.present) {
-                EXPECT_EQ(digest_on(k, velmoran::kSboxSets[set], msg), want)
-                    << k.name << ", " << velmoran::kSboxSetRows[set].name;
+                EXPECT_EQ(digest_on(k, velmoran::internal::kSboxSets[set], msg),
+                          want)
+                    << k.name << ", "
+                    << velmoran::internal::kSboxSetRows[set].name;
             }
         }
     }
@@ -145,19 +150,20 @@ TEST(MultiHash, UpdateMatchesGostHashupdate) {
     Bytes rnd(1104);
     for (int trial = 0; trial < 20; ++trial) {
         const bool builtin = trial % 2 == 0;
-        const velmoran::Sbox &set = velmoran::kSboxSets[builtin ? 0 : 1];
+        const velmoran::internal::Sbox &set =
+            velmoran::internal::kSboxSets[builtin ? 0 : 1];
         const auto update = [&](const Buf &d, std::size_t n,
                                 GOST_hashcontext *c) {
             if (builtin)
                 GOST_hashupdate(d.data(), int32_t(n), c);
             else
-                velmoran::hash_update(set, d.data(), int32_t(n), c);
+                velmoran::internal::hash_update(set, d.data(), int32_t(n), c);
         };
         const auto final = [&](unsigned char *digest, GOST_hashcontext *c) {
             if (builtin)
                 GOST_hashfinal(digest, c);
             else
-                velmoran::hash_final(set, digest, c);
+                velmoran::internal::hash_final(set, digest, c);
         };
         const std::size_t count = 1 + rnd.below(kMultiMessages);
         std::vector<GOST_hashcontext> ctx(count), want(count);
@@ -191,8 +197,9 @@ TEST(MultiHash, UpdateMatchesGostHashupdate) {
             }
             for (const Buf &d : data)
                 ptr.push_back(d.data());
-            velmoran::hash_update_multi(live.data(), ptr.data(), live.size(),
-                                        len, velmoran::hash_blocks_multi, set);
+            velmoran::internal::hash_update_multi(
+                live.data(), ptr.data(), live.size(), len,
+                velmoran::internal::hash_blocks_multi, set);
         }
         for (std::size_t i = 0; i < count; ++i) {
             unsigned char got[32], expect[32];

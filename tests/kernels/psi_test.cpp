@@ -5,27 +5,27 @@
 
 #include <string>
 
-#include "gost_core.hpp"
-#include "psi.hpp"
+#include "core/table_rounds.hpp"
+#include "core/psi.hpp"
 #include "test_util.hpp"
 
 namespace {
 
-using velmoran::Halves;
+using velmoran::internal::Halves;
 
-template <velmoran::HalfMap M>
+template <velmoran::internal::HalfMap M>
 void closed_form(const uint32_t in[8], uint32_t out[8]) {
     Halves w, r;
-    velmoran::to_halves(in, w);
-    velmoran::apply_map<M>(w, r);
-    velmoran::from_halves(r, out);
+    velmoran::internal::to_halves(in, w);
+    velmoran::internal::apply_map<M>(w, r);
+    velmoran::internal::from_halves(r, out);
 }
 
 void step_by_step(const uint32_t in[8], uint32_t out[8], int n) {
     for (int i = 0; i < 8; ++i)
         out[i] = in[i];
     for (int i = 0; i < n; ++i)
-        velmoran::psi_step(out);
+        velmoran::internal::psi_step(out);
 }
 
 struct Power {
@@ -34,10 +34,10 @@ struct Power {
 };
 
 const Power kPowers[] = {
-    {12, closed_form<velmoran::psi_power(12)>},
-    {1, closed_form<velmoran::psi_power(1)>},
-    {61, closed_form<velmoran::psi_power(61)>},
-    {74, closed_form<velmoran::psi_power(74)>},
+    {12, closed_form<velmoran::internal::psi_power(12)>},
+    {1, closed_form<velmoran::internal::psi_power(1)>},
+    {61, closed_form<velmoran::internal::psi_power(61)>},
+    {74, closed_form<velmoran::internal::psi_power(74)>},
 };
 
 void expect_same(const Power &p, const uint32_t in[8], const char *what) {
@@ -65,7 +65,7 @@ TEST(Psi, ClosedFormsMatchStepByStepOnRandomValues) {
             const auto bytes = rnd(32);
             uint32_t in[8];
             for (int i = 0; i < 8; ++i)
-                in[i] = velmoran::load32(bytes.data() + 4 * i);
+                in[i] = velmoran::internal::load32(bytes.data() + 4 * i);
             expect_same(p, in, "random");
         }
 }

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "hash_keys.hpp"
-#include "kernel.hpp"
-#include "psi.hpp"
+#include "core/hash_keys.hpp"
+#include "kernels/kernels.hpp"
+#include "core/psi.hpp"
 #include "test_util.hpp"
 
 namespace {
 
 using Buf = std::vector<unsigned char>;
-using velmoran::Sbox;
+using velmoran::internal::Sbox;
 using velmoran_test::Bytes;
 
 using PublicHashFn = void (*)(const Sbox &, uint32_t *, const unsigned char *,
@@ -30,8 +30,10 @@ struct PublicKernel {
 };
 
 std::vector<PublicKernel> public_kernels() {
-    std::vector<PublicKernel> k = {{"dispatch", velmoran::hash_blocks_public}};
-    for (const velmoran::HashKernel &p : velmoran::public_hash_kernels())
+    std::vector<PublicKernel> k = {
+        {"dispatch", velmoran::internal::hash_blocks_public}};
+    for (const velmoran::internal::HashKernel &p :
+         velmoran::internal::public_hash_kernels())
         if (p.runs_here())
             k.push_back({p.name, p.hash});
     return k;
@@ -49,14 +51,15 @@ uint32_t plain_f(const Sbox &s, uint32_t x) {
 void plain_step(const Sbox &s, uint32_t h[8], const unsigned char *block) {
     uint32_t m[8];
     for (int i = 0; i < 8; ++i)
-        m[i] = velmoran::load32(block + 4 * i);
-    velmoran::Key keys[4];
-    velmoran::step_keys(h, m, keys);
+        m[i] = velmoran::internal::load32(block + 4 * i);
+    velmoran::internal::Key keys[4];
+    velmoran::internal::step_keys(h, m, keys);
     uint32_t y[8];
     for (int j = 0; j < 4; ++j) {
         uint32_t a = h[2 * j], b = h[2 * j + 1];
-        for (int r = 0; r < velmoran::kRounds; ++r) {
-            b ^= plain_f(s, a + keys[j].k[velmoran::kEncryptOrder.key[r]]);
+        for (int r = 0; r < velmoran::internal::kRounds; ++r) {
+            b ^= plain_f(
+                s, a + keys[j].k[velmoran::internal::kEncryptOrder.key[r]]);
             std::swap(a, b);
         }
         // An even number of swaps leaves (a, b) in their starting roles; the
@@ -65,14 +68,14 @@ void plain_step(const Sbox &s, uint32_t h[8], const unsigned char *block) {
         y[2 * j + 1] = a;
     }
     for (int i = 0; i < 12; ++i)
-        velmoran::psi_step(y);
+        velmoran::internal::psi_step(y);
     for (int i = 0; i < 8; ++i)
         y[i] ^= m[i];
-    velmoran::psi_step(y);
+    velmoran::internal::psi_step(y);
     for (int i = 0; i < 8; ++i)
         y[i] ^= h[i];
     for (int i = 0; i < 61; ++i)
-        velmoran::psi_step(y);
+        velmoran::internal::psi_step(y);
     std::copy(y, y + 8, h);
 }
 
@@ -88,13 +91,13 @@ struct Set {
 };
 
 const Set kSets[] = {
-    {"built-in", velmoran::kSboxSets[0]},
-    {"CryptoPro", velmoran::kSboxSets[1]},
+    {"built-in", velmoran::internal::kSboxSets[0]},
+    {"CryptoPro", velmoran::internal::kSboxSets[1]},
 };
 
 void load_chain(const Buf &bytes, uint32_t h[8]) {
     for (int i = 0; i < 8; ++i)
-        h[i] = velmoran::load32(bytes.data() + 4 * i);
+        h[i] = velmoran::internal::load32(bytes.data() + 4 * i);
 }
 
 TEST(PublicHash, PlainStepIsThePortableStep) {
@@ -106,7 +109,8 @@ TEST(PublicHash, PlainStepIsThePortableStep) {
             load_chain(chain, got);
             load_chain(chain, want);
             plain_blocks(set.s, got, data.data(), 3);
-            velmoran::portable::hash_blocks(set.s, want, data.data(), 3);
+            velmoran::internal::portable::hash_blocks(set.s, want, data.data(),
+                                                      3);
             ASSERT_TRUE(std::equal(got, got + 8, want))
                 << set.name << " set, trial " << trial;
         }
@@ -117,18 +121,19 @@ TEST(PublicHash, PlainStepIsThePortableStep) {
 // through all values, with the rest random).
 TEST(PublicHash, WordTablesGiveTheRoundFunction) {
     Bytes rnd(601);
-    for (const Sbox &s : velmoran::kSboxSets)
+    for (const Sbox &s : velmoran::internal::kSboxSets)
         for (uint32_t i = 0; i < 4096; ++i) {
             const Buf w = rnd(4);
-            const uint32_t x = (velmoran::load32(w.data()) & 0xff000000) |
-                               i << 12 | (i ^ 0xa5a);
+            const uint32_t x =
+                (velmoran::internal::load32(w.data()) & 0xff000000) | i << 12 |
+                (i ^ 0xa5a);
             const uint32_t rotated =
                 s.rotated[0][x & 0xff] ^ s.rotated[1][(x >> 8) & 0xff] ^
                 s.rotated[2][(x >> 16) & 0xff] ^ s.rotated[3][x >> 24];
             const uint32_t wide =
                 s.wide[x & 0xfff] ^
-                s.wide[velmoran::kWideMid + ((x >> 12) & 0xfff)] ^
-                s.wide[velmoran::kWideTop + (x >> 24)];
+                s.wide[velmoran::internal::kWideMid + ((x >> 12) & 0xfff)] ^
+                s.wide[velmoran::internal::kWideTop + (x >> 24)];
             ASSERT_EQ(rotated, plain_f(s, x)) << std::hex << "x=" << x;
             ASSERT_EQ(wide, plain_f(s, x)) << std::hex << "x=" << x;
         }
@@ -153,8 +158,8 @@ TEST(PublicHash, RunsMatchThePortableStep) {
                 uint32_t got[8], want[8];
                 load_chain(chain, got);
                 load_chain(chain, want);
-                velmoran::portable::hash_blocks(set.s, want,
-                                                data.data() + shift, blocks);
+                velmoran::internal::portable::hash_blocks(
+                    set.s, want, data.data() + shift, blocks);
                 k.hash(set.s, got, data.data() + shift, blocks);
                 EXPECT_TRUE(std::equal(got, got + 8, want))
                     << k.name << ", " << set.name << " set, " << blocks
@@ -172,8 +177,8 @@ TEST(PublicHash, RandomSplitsGiveTheWholeRun) {
                 uint32_t got[8], want[8];
                 load_chain(chain, got);
                 load_chain(chain, want);
-                velmoran::portable::hash_blocks(set.s, want, data.data(),
-                                                blocks);
+                velmoran::internal::portable::hash_blocks(set.s, want,
+                                                          data.data(), blocks);
                 for (std::size_t at = 0; at < blocks;) {
                     const std::size_t piece = std::min<std::size_t>(
                         blocks - at, rnd.below(4) == 0 ? 0 : rnd.below(40));
@@ -190,17 +195,18 @@ TEST(PublicHash, RandomSplitsGiveTheWholeRun) {
 // this CPU cannot run are reported as skipped.
 TEST(PublicHash, DispatchedKernelIsUnderTest) {
     const std::vector<PublicKernel> k = public_kernels();
-    const std::string chosen = velmoran::public_hash_kernel_name();
+    const std::string chosen = velmoran::internal::public_hash_kernel_name();
     EXPECT_TRUE(std::any_of(k.begin(), k.end(), [&](const PublicKernel &p) {
         return p.name == chosen;
     })) << chosen;
 #if VELMORAN_SIMD
     std::string skipped;
-    if (!velmoran::avx2::supported())
+    if (!velmoran::internal::avx2::supported())
         skipped += " no AVX2: the AVX2 and AVX-512 table kernels;";
-    else if (!velmoran::avx512::supported())
+    else if (!velmoran::internal::avx512::supported())
         skipped += " no AVX-512: table_avx512 and wide_table_avx512;";
-    if (velmoran::avx2::supported() && !velmoran::table_avx2::wide_supported())
+    if (velmoran::internal::avx2::supported() &&
+        !velmoran::internal::table_avx2::wide_supported())
         skipped += " no BMI1: the wide-table kernels;";
     if (!skipped.empty())
         GTEST_SKIP() << "skipped:" << skipped;

@@ -1,7 +1,7 @@
 #include "batch_digest.hpp"
 
-#include "hash_context.hpp"
-#include "multi_hash.hpp"
+#include "legacy/hash_context.hpp"
+#include "kernels/multi_hash.hpp"
 
 #include <velmoran.h>
 
@@ -18,7 +18,7 @@ struct Lane {
     bool open = false;
     std::size_t index = 0;
     int fd = -1;
-    const velmoran::Sbox *set = nullptr;
+    const velmoran::internal::Sbox *set = nullptr;
     GOST_hashcontext ctx{};
 };
 
@@ -52,7 +52,7 @@ void update_whole(const std::vector<Lane *> &lanes,
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         if (done[i])
             continue;
-        const velmoran::Sbox *set = lanes[i]->set;
+        const velmoran::internal::Sbox *set = lanes[i]->set;
         ctx.clear();
         bytes.clear();
         for (std::size_t j = i; j < lanes.size(); ++j)
@@ -62,13 +62,13 @@ void update_whole(const std::vector<Lane *> &lanes,
                 bytes.push_back(data[j]);
             }
         if (ctx.size() >= minimum)
-            velmoran::hash_update_multi(ctx.data(), bytes.data(), ctx.size(),
-                                        chunk, velmoran::hash_blocks_multi,
-                                        *set);
+            velmoran::internal::hash_update_multi(
+                ctx.data(), bytes.data(), ctx.size(), chunk,
+                velmoran::internal::hash_blocks_multi, *set);
         else
             for (std::size_t k = 0; k < ctx.size(); ++k)
-                velmoran::hash_update(*set, bytes[k],
-                                      static_cast<int32_t>(chunk), ctx[k]);
+                velmoran::internal::hash_update(
+                    *set, bytes[k], static_cast<int32_t>(chunk), ctx[k]);
     }
 }
 
@@ -78,9 +78,9 @@ BatchBuffers::BatchBuffers(std::size_t files, std::size_t chunk)
     : chunks_(files, std::vector<std::byte>(chunk)) {}
 
 std::size_t batch_files_limit() {
-    return velmoran::multi_hash_minimum() == SIZE_MAX
+    return velmoran::internal::multi_hash_minimum() == SIZE_MAX
                ? 1
-               : velmoran::kMultiMessages;
+               : velmoran::internal::kMultiMessages;
 }
 
 void digest_batch(
@@ -89,7 +89,7 @@ void digest_batch(
     const std::function<void(std::size_t, const FileDigest &)> &report,
     BatchBuffers &buffers) {
     std::vector<Lane> lanes(buffers.files());
-    const std::size_t minimum = velmoran::multi_hash_minimum();
+    const std::size_t minimum = velmoran::internal::multi_hash_minimum();
     const auto finish = [&](Lane &lane, const FileDigest &result) {
         ::close(lane.fd);
         lane.open = false;
@@ -148,10 +148,11 @@ void digest_batch(
                 continue;
             }
             // The file's last chunk.
-            velmoran::hash_update(*lane.set, bytes, static_cast<int32_t>(n),
-                                  &lane.ctx);
+            velmoran::internal::hash_update(*lane.set, bytes,
+                                            static_cast<int32_t>(n), &lane.ctx);
             FileDigest result;
-            velmoran::hash_final(*lane.set, result.digest.data(), &lane.ctx);
+            velmoran::internal::hash_final(*lane.set, result.digest.data(),
+                                           &lane.ctx);
             finish(lane, result);
         }
         if (!any)
