@@ -30,6 +30,12 @@ inline void copy_bytes(unsigned char *dst, const unsigned char *src,
     __builtin_memcpy(dst, src, n);
 }
 
+// As copy_bytes, for ranges that may overlap.
+inline void move_bytes(unsigned char *dst, const unsigned char *src,
+                       std::size_t n) {
+    __builtin_memmove(dst, src, n);
+}
+
 // dst = a ^ b over n bytes, eight at a time where it can (XOR is bytewise,
 // so the host's byte order does not matter); dst may be a or b.
 inline void xor_bytes(unsigned char *dst, const unsigned char *a,

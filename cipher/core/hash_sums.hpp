@@ -1,13 +1,10 @@
 // The hash's two sums beside the chaining value, as eight words each (word 0
 // least significant): the checksum, every message block added modulo
-// 2^256, and the message length in bits; and the two closing steps that
-// take them in.
+// 2^256, and the message length in bits.
 #pragma once
 
 #include <cstdint>
 
-#include "core/table_rounds.hpp"
-#include "kernels/kernels.hpp"
 #include "core/bytes.hpp"
 
 namespace velmoran::internal {
@@ -34,19 +31,6 @@ inline void add_bit_count(uint32_t count[8], uint64_t bytes) {
         count[k] = static_cast<uint32_t>(t);
         carry = t >> 32;
     }
-}
-
-// The last two steps: the length block, then the checksum block.
-inline void hash_length_and_checksum(const Sbox &s, uint32_t chain[8],
-                                     const uint32_t bitcount[8],
-                                     const uint32_t checksum[8]) {
-    unsigned char tail[64];
-    for (int i = 0; i < 8; ++i) {
-        store32(tail + 4 * i, bitcount[i]);
-        store32(tail + 32 + 4 * i, checksum[i]);
-    }
-    hash_blocks(s, chain, tail, 2);
-    wipe(tail, sizeof tail);
 }
 
 } // namespace velmoran::internal

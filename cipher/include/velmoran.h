@@ -81,21 +81,50 @@ VELMORAN_API void GOST_hashupdate(const void *data, int32_t len,
 VELMORAN_API void GOST_hashfinal(void *digest, GOST_hashcontext *ctx);
 
 /*
- * The standard interface. Every context is caller-allocated with the size
- * fixed here; its fields belong to the library (copy a context to fork a
- * stream, but do not edit it). Functions that return int return 0, or -1
- * for a bad argument, in which case they write nothing. in may equal out.
+ * The standard interface, the velmoran_ functions, under one contract:
+ * - Every function returns 0, or -1 for a bad argument, and then writes
+ *   nothing. A NULL context, or a NULL pointer where bytes are needed, is a
+ *   bad argument. The set lookups, which return a pointer (NULL when there
+ *   is none), are the only exception.
+ * - Contexts are opaque storage of a fixed size, allocated by the caller
+ *   anywhere (stack, heap, static). Each kind has one life cycle: init sets
+ *   it up; final, where the kind has one, writes the result and wipes the
+ *   context; after final, and on a context never set up (all zero bytes),
+ *   every call but init returns -1. A context may be copied to fork a
+ *   stream. The clear functions wipe a context, accept NULL and return 0.
+ * - Output may be the same storage as any input; other partial overlaps of
+ *   an output with an input are not supported.
  */
+
+#define VELMORAN_KEY_BYTES 32    /* every key */
+#define VELMORAN_BLOCK_BYTES 8   /* a block, an IV, the IMIT's longest MAC */
+#define VELMORAN_HASH94_BYTES 32 /* a GOST R 34.11-94 digest */
+#define VELMORAN_HMAC94_BYTES 32 /* an HMAC_GOSTR3411 MAC */
+#define VELMORAN_IMIT_MAX_BYTES 8
+#define VELMORAN_SBOX_COUNT 8 /* the sets velmoran_sbox_at knows */
 
 /*
  * An S-box set. velmoran_sbox_find takes an OID ("1.2.643.2.2.31.1") or an
- * RFC 4357 / RFC 7836 identifier ("id-Gost28147-89-CryptoPro-A-ParamSet")
- * and returns the set, in static storage, or NULL for any other name and
- * for NULL. Wherever a set is taken, NULL means the built-in
+ * RFC 4357 / RFC 7836 identifier ("id-Gost28147-89-CryptoPro-A-ParamSet"),
+ * matched exactly (case and all), and returns the set, in static storage,
+ * or NULL for any other name and for NULL. velmoran_sbox_at(i) is the i-th
+ * of the VELMORAN_SBOX_COUNT sets (the built-in set first), NULL past the
+ * end; velmoran_sbox_oid and velmoran_sbox_name give a set's OID and
+ * identifier. Wherever a set is taken, NULL means the built-in
  * id-GostR3411-94-TestParamSet, the GOST_ functions' set.
  */
 typedef struct velmoran_sbox velmoran_sbox;
 VELMORAN_API const velmoran_sbox *velmoran_sbox_find(const char *name);
+VELMORAN_API const velmoran_sbox *velmoran_sbox_at(size_t i);
+VELMORAN_API const char *velmoran_sbox_oid(const velmoran_sbox *s);
+VELMORAN_API const char *velmoran_sbox_name(const velmoran_sbox *s);
+
+/*
+ * 0 when the n bytes at a and b are equal, else -1 (and -1 for a NULL
+ * pointer with n > 0), in a time that depends on n alone: for comparing
+ * MACs.
+ */
+VELMORAN_API int velmoran_verify(const void *a, const void *b, size_t n);
 
 /*
  * CryptoPro key meshing (RFC 4357): after every 1024 bytes the key becomes
@@ -106,29 +135,29 @@ VELMORAN_API const velmoran_sbox *velmoran_sbox_find(const char *name);
  */
 #define VELMORAN_KEY_MESHING 1u
 
+/* Opaque storage of a context: the size is fixed here, the alignment fits
+ * any of the library's fields. */
 typedef struct velmoran_cipher {
-    const velmoran_sbox *sbox;
-    uint32_t key[8];
-    unsigned char reg[8];   /* CBC and CFB register, or the counter */
-    unsigned char gamma[8]; /* counter mode: the current gamma block */
-    uint32_t pos;           /* bytes of the current gamma block used, 0-7 */
-    uint32_t blocks;        /* gamma blocks since the key was last meshed */
-    uint32_t flags;
+    union {
+        unsigned char bytes[128];
+        uint64_t align;
+        void *pointer;
+    } opaque;
 } velmoran_cipher;
 
 /*
  * Sets up c with set s, the 32-byte key and the 8-byte IV (NULL: zero).
- * flags is 0 or VELMORAN_KEY_MESHING. -1 for a NULL c or key, or another
- * flag.
+ * flags is 0 or VELMORAN_KEY_MESHING. The first mode call (ECB, CBC, CFB
+ * or the counter mode) fixes c's mode: a call of another mode returns -1
+ * until c is set up again.
  */
 VELMORAN_API int velmoran_cipher_init(velmoran_cipher *c,
                                       const velmoran_sbox *s, const void *key32,
                                       const void *iv8, unsigned flags);
-/* Wipes c. */
-VELMORAN_API void velmoran_cipher_clear(velmoran_cipher *c);
+VELMORAN_API int velmoran_cipher_clear(velmoran_cipher *c);
 
-/* ECB and CBC: len must be a multiple of 8, else -1. CBC chains the IV in
- * c from call to call. */
+/* ECB and CBC: len must be a multiple of 8. CBC chains the IV in c from
+ * call to call. */
 VELMORAN_API int velmoran_ecb_encrypt(velmoran_cipher *c, const void *in,
                                       void *out, size_t len);
 VELMORAN_API int velmoran_ecb_decrypt(velmoran_cipher *c, const void *in,
@@ -158,84 +187,81 @@ VELMORAN_API int velmoran_cnt_crypt(velmoran_cipher *c, const void *in,
  * IMIT, the standard's 16-round MAC, as libgcrypt's GOST28147_IMIT: the
  * state starts as the IV (NULL: zero), a trailing partial block is
  * zero-padded, and a message of one block is followed by a zero block.
- * velmoran_imit_final writes the first maclen (1 to 8) bytes, else returns
- * -1; after it m is spent. init returns -1 as velmoran_cipher_init does.
+ * velmoran_imit_final writes the first maclen (1 to 8) bytes.
  */
 typedef struct velmoran_imit {
-    const velmoran_sbox *sbox;
-    uint32_t key[8];
-    uint32_t state[2];
-    unsigned char pending[8];
-    uint32_t pendinglen; /* bytes in pending, 0-8 */
-    uint32_t blocks;     /* blocks absorbed, up to 2 */
-    uint32_t meshed;     /* blocks since the key was last meshed */
-    uint32_t flags;
+    union {
+        unsigned char bytes[128];
+        uint64_t align;
+        void *pointer;
+    } opaque;
 } velmoran_imit;
 
 VELMORAN_API int velmoran_imit_init(velmoran_imit *m, const velmoran_sbox *s,
                                     const void *key32, const void *iv8,
                                     unsigned flags);
-VELMORAN_API void velmoran_imit_update(velmoran_imit *m, const void *data,
-                                       size_t len);
+VELMORAN_API int velmoran_imit_update(velmoran_imit *m, const void *data,
+                                      size_t len);
 VELMORAN_API int velmoran_imit_final(velmoran_imit *m, void *mac,
                                      size_t maclen);
+VELMORAN_API int velmoran_imit_clear(velmoran_imit *m);
 
 /*
  * GOST R 34.11-94 under a chosen S-box set (the CryptoPro set
- * "1.2.643.2.2.30.1" is the one in common use). The context belongs to the
- * caller and its fields are internal: use it only through these functions.
- * Start with velmoran_hash94_init, add any number of updates of any length,
- * then velmoran_hash94_final, which writes the 32-byte digest and leaves
- * the context ready for a new message under the same set.
+ * "1.2.643.2.2.30.1" is the one in common use): init, any number of
+ * updates of any length, then final, which writes the 32-byte digest.
  */
 typedef struct velmoran_hash94 {
-    const velmoran_sbox *sbox;
-    uint32_t chain[8];
-    uint32_t checksum[8];
-    uint32_t bitcount[8];
-    unsigned char pending[32];
-    uint32_t pendingcount;
-    uint32_t public_data; /* set by velmoran_hash94_init_public */
+    union {
+        unsigned char bytes[256];
+        uint64_t align;
+        void *pointer;
+    } opaque;
 } velmoran_hash94;
 
-VELMORAN_API void velmoran_hash94_init(velmoran_hash94 *h,
-                                       const velmoran_sbox *s);
+VELMORAN_API int velmoran_hash94_init(velmoran_hash94 *h,
+                                      const velmoran_sbox *s);
 /*
  * For public data only: starts a hash as velmoran_hash94_init does, but
  * update and final then run a faster kernel whose table lookups are
  * indexed by the data, so it is NOT constant-time. Use it where anyone may
  * know the message (the digest of a published file, say), never for a
- * secret; see SECURITY.md. final keeps the choice for the next message.
+ * secret; see SECURITY.md.
  */
-VELMORAN_API void velmoran_hash94_init_public(velmoran_hash94 *h,
-                                              const velmoran_sbox *s);
-VELMORAN_API void velmoran_hash94_update(velmoran_hash94 *h, const void *data,
-                                         size_t len);
-VELMORAN_API void velmoran_hash94_final(velmoran_hash94 *h, void *digest32);
+VELMORAN_API int velmoran_hash94_init_public(velmoran_hash94 *h,
+                                             const velmoran_sbox *s);
+VELMORAN_API int velmoran_hash94_update(velmoran_hash94 *h, const void *data,
+                                        size_t len);
+VELMORAN_API int velmoran_hash94_final(velmoran_hash94 *h, void *digest32);
+VELMORAN_API int velmoran_hash94_clear(velmoran_hash94 *h);
 
 /*
  * HMAC (RFC 2104) over GOST R 34.11-94 with its 32-byte block, RFC 4357's
- * HMAC_GOSTR3411; a key longer than 32 bytes is hashed first. init returns
- * 0, or -1 for a NULL m or a NULL key with keylen > 0, writing nothing.
- * final writes the 32-byte MAC and wipes the context: call init again for
- * the next message.
+ * HMAC_GOSTR3411; a key longer than 32 bytes is hashed first (key may be
+ * NULL when keylen is 0). final writes the 32-byte MAC.
  */
 typedef struct velmoran_hmac94 {
-    velmoran_hash94 inner, outer;
+    union {
+        unsigned char bytes[512];
+        uint64_t align;
+        void *pointer;
+    } opaque;
 } velmoran_hmac94;
 
 VELMORAN_API int velmoran_hmac94_init(velmoran_hmac94 *m,
                                       const velmoran_sbox *s, const void *key,
                                       size_t keylen);
-VELMORAN_API void velmoran_hmac94_update(velmoran_hmac94 *m, const void *data,
-                                         size_t len);
-VELMORAN_API void velmoran_hmac94_final(velmoran_hmac94 *m, void *mac32);
+VELMORAN_API int velmoran_hmac94_update(velmoran_hmac94 *m, const void *data,
+                                        size_t len);
+VELMORAN_API int velmoran_hmac94_final(velmoran_hmac94 *m, void *mac32);
+VELMORAN_API int velmoran_hmac94_clear(velmoran_hmac94 *m);
 
 /*
  * PBKDF2 (RFC 2898, RFC 4357 section 4) with HMAC_GOSTR3411: outlen bytes
- * derived from the password and the salt in `iterations` rounds. Returns 0,
- * or -1, writing nothing, for 0 iterations, an outlen of 0 or above
- * (2^32 - 1) * 32, a NULL out, or a NULL pass or salt with a length above 0.
+ * derived from the password and the salt in `iterations` rounds. -1 for 0
+ * iterations, an outlen of 0 or above (2^32 - 1) * 32, a NULL out, or a
+ * NULL pass or salt with a length above 0. out may be the same storage as
+ * pass or salt.
  */
 VELMORAN_API int velmoran_pbkdf2_hmac94(const velmoran_sbox *s,
                                         const void *pass, size_t passlen,

@@ -7,6 +7,11 @@
 // and refuse (return false or an empty optional) without touching anything.
 #pragma once
 
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error                                                                         \
+    "velmoran.hpp needs C++20 (for example -std=c++20); C callers include velmoran.h"
+#endif
+
 #include <velmoran.h>
 
 #include <array>
@@ -53,17 +58,26 @@ enum class SboxSet {
     Tc26Z,             // id-tc26-gost-28147-param-Z
 };
 
-// The set's OID.
-constexpr const char *oid(SboxSet set) noexcept {
-    constexpr const char *oids[] = {"1.2.643.2.2.30.0", "1.2.643.2.2.30.1",
-                                    "1.2.643.2.2.31.0", "1.2.643.2.2.31.1",
-                                    "1.2.643.2.2.31.2", "1.2.643.2.2.31.3",
-                                    "1.2.643.2.2.31.4", "1.2.643.7.1.2.5.1.1"};
-    return oids[static_cast<int>(set)];
+inline const velmoran_sbox *sbox(SboxSet set) noexcept {
+    return velmoran_sbox_at(static_cast<std::size_t>(set));
 }
 
-inline const velmoran_sbox *sbox(SboxSet set) noexcept {
-    return velmoran_sbox_find(oid(set));
+// The set's OID and identifier.
+inline const char *oid(SboxSet set) noexcept {
+    return velmoran_sbox_oid(sbox(set));
+}
+inline const char *name(SboxSet set) noexcept {
+    return velmoran_sbox_name(sbox(set));
+}
+
+// The set of an OID or identifier, matched exactly.
+inline std::optional<SboxSet> find_sbox_set(std::string_view text) noexcept {
+    for (std::size_t i = 0; i < VELMORAN_SBOX_COUNT; ++i) {
+        const auto set = static_cast<SboxSet>(i);
+        if (text == oid(set) || text == name(set))
+            return set;
+    }
+    return std::nullopt;
 }
 
 // CBC state: the feedback register, the initialisation vector at the start
@@ -208,13 +222,14 @@ inline constexpr PublicData public_data{};
 
 class Hash94 {
   public:
-    explicit Hash94(SboxSet set = SboxSet::Gost3411Test) noexcept {
-        velmoran_hash94_init(&context_, sbox(set));
+    explicit Hash94(SboxSet set = SboxSet::Gost3411Test) noexcept
+        : set_(set), public_(false) {
+        start();
     }
-    Hash94(SboxSet set, PublicData) noexcept {
-        velmoran_hash94_init_public(&context_, sbox(set));
+    Hash94(SboxSet set, PublicData) noexcept : set_(set), public_(true) {
+        start();
     }
-    ~Hash94() { detail::wipe(&context_, sizeof context_); }
+    ~Hash94() { velmoran_hash94_clear(&context_); }
 
     Hash94 &update(std::span<const std::byte> data) noexcept {
         velmoran_hash94_update(&context_, data.data(), data.size());
@@ -228,11 +243,21 @@ class Hash94 {
     Digest final() noexcept {
         Digest digest;
         velmoran_hash94_final(&context_, digest.data());
+        start();
         return digest;
     }
 
   private:
+    void start() noexcept {
+        if (public_)
+            velmoran_hash94_init_public(&context_, sbox(set_));
+        else
+            velmoran_hash94_init(&context_, sbox(set_));
+    }
+
     velmoran_hash94 context_;
+    SboxSet set_;
+    bool public_;
 };
 
 inline Digest hash94(std::span<const std::byte> data,
@@ -261,8 +286,8 @@ class Hmac94 {
     Hmac94(const Hmac94 &) = default;
     Hmac94 &operator=(const Hmac94 &) = default;
     ~Hmac94() {
-        detail::wipe(&keyed_, sizeof keyed_);
-        detail::wipe(&context_, sizeof context_);
+        velmoran_hmac94_clear(&keyed_);
+        velmoran_hmac94_clear(&context_);
     }
 
     Hmac94 &update(std::span<const std::byte> data) noexcept {
@@ -279,6 +304,17 @@ class Hmac94 {
         velmoran_hmac94_final(&context_, mac.data());
         context_ = keyed_;
         return mac;
+    }
+
+    // final() compared with the expected MAC in constant time: true if they
+    // are equal. Starts afresh as final() does.
+    [[nodiscard]] bool verify(std::span<const std::byte> expected) noexcept {
+        Digest mac = final();
+        const bool equal =
+            expected.size() == mac.size() &&
+            velmoran_verify(mac.data(), expected.data(), mac.size()) == 0;
+        detail::wipe(mac.data(), mac.size());
+        return equal;
     }
 
   private:
@@ -363,22 +399,21 @@ class Cipher {
 };
 
 // IMIT, the standard's MAC, incrementally. final() returns the 8-byte MAC
-// (a shorter MAC is its prefix); after it the object is spent. The context
-// is wiped on destruction.
+// (a shorter MAC is its prefix) and starts afresh under the same key and
+// IV. The contexts are wiped on destruction.
 class Imit {
   public:
     Imit(SboxSet set, const Key &key, const Block &iv = {},
          bool key_meshing = false) noexcept {
-        velmoran_imit_init(&context_, sbox(set), key.bytes.data(), iv.data(),
+        velmoran_imit_init(&keyed_, sbox(set), key.bytes.data(), iv.data(),
                            key_meshing ? VELMORAN_KEY_MESHING : 0);
+        context_ = keyed_;
     }
     Imit(const Imit &) noexcept = default;
     Imit &operator=(const Imit &) noexcept = default;
     ~Imit() {
-        volatile unsigned char *p =
-            reinterpret_cast<volatile unsigned char *>(&context_);
-        for (std::size_t i = 0; i < sizeof context_; ++i)
-            p[i] = 0;
+        velmoran_imit_clear(&keyed_);
+        velmoran_imit_clear(&context_);
     }
 
     Imit &update(std::span<const std::byte> data) noexcept {
@@ -386,14 +421,32 @@ class Imit {
         return *this;
     }
 
-    Mac final() noexcept {
+    // The MAC, or nothing if the context could not take it.
+    std::optional<Mac> final() noexcept {
         Mac mac{};
-        velmoran_imit_final(&context_, mac.data(), mac.size());
+        const bool done =
+            velmoran_imit_final(&context_, mac.data(), mac.size()) == 0;
+        context_ = keyed_;
+        if (!done)
+            return std::nullopt;
         return mac;
     }
 
+    // final() compared with the expected MAC (1 to 8 bytes, a prefix of the
+    // whole MAC) in constant time: true if they are equal. Starts afresh as
+    // final() does.
+    [[nodiscard]] bool verify(std::span<const std::byte> expected) noexcept {
+        std::optional<Mac> mac = final();
+        const bool equal =
+            mac && !expected.empty() && expected.size() <= mac->size() &&
+            velmoran_verify(mac->data(), expected.data(), expected.size()) == 0;
+        if (mac)
+            detail::wipe(mac->data(), mac->size());
+        return equal;
+    }
+
   private:
-    velmoran_imit context_{};
+    velmoran_imit keyed_{}, context_{};
 };
 
 } // namespace velmoran

@@ -13,10 +13,6 @@
 
 namespace velmoran::internal {
 
-// How many blocks the modes hand to a kernel at once: a multiple of every
-// kernel's pass.
-constexpr std::size_t kChunkBlocks = 128;
-
 // The kernel the dispatcher picks for n blocks on this CPU, under S-box
 // set s.
 void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,

@@ -3,7 +3,7 @@
 #include "core/table_rounds.hpp"
 #include "legacy/hash_context.hpp"
 #include "legacy/hash_context_fields.hpp"
-#include "core/hash_sums.hpp"
+#include "modes/hash_absorb.hpp"
 #include "kernels/kernels.hpp"
 #include "velmoran.h"
 
@@ -39,21 +39,19 @@ void store_state(unsigned char *ctx, const State &s) {
     store_words(ctx + kBitcount, s.bitcount);
 }
 
-// The checksum and the bit count take in a block of `bits` message bits.
-// The bit count carries into its second word only, as it always has.
-void count_block(State &s, const unsigned char *block, uint32_t bits) {
-    add_to_checksum(s.checksum, block);
-    s.bitcount[0] += bits;
-    if (s.bitcount[0] < bits)
-        s.bitcount[1] += 1;
+// The context keeps its bit count modulo 2^64, in the first two words.
+void count_bits(State &s, uint64_t bits) {
+    const uint64_t count =
+        (uint64_t(s.bitcount[1]) << 32 | s.bitcount[0]) + bits;
+    s.bitcount[0] = static_cast<uint32_t>(count);
+    s.bitcount[1] = static_cast<uint32_t>(count >> 32);
 }
 
-// n whole blocks: counted, then stepped through as one run.
+// n whole blocks.
 void absorb(const Sbox &set, State &s, const unsigned char *blocks,
             std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        count_block(s, blocks + 32 * i, 256);
-    hash_blocks(set, s.chain, blocks, n);
+    count_bits(s, 256 * uint64_t(n));
+    absorb_blocks(set, hash_blocks, s.checksum, s.chain, blocks, n);
 }
 
 } // namespace
@@ -98,8 +96,8 @@ void velmoran::internal::hash_final(const Sbox &set, void *digest,
         unsigned char *pending = ctx + kPending;
         for (uint32_t i = have; i < 32; ++i)
             pending[i] = 0;
-        count_block(s, pending, 8 * have);
-        hash_blocks(set, s.chain, pending, 1);
+        count_bits(s, 8 * have);
+        absorb_blocks(set, hash_blocks, s.checksum, s.chain, pending, 1);
     }
     hash_length_and_checksum(set, s.chain, s.bitcount, s.checksum);
     store_state(ctx, s);

@@ -1,32 +1,31 @@
-// 64-bit MAC: the MAC rounds per 8-byte block from a zero state, the last
-// partial block zero-padded; the halves are not crossed on output.
+// 64-bit MAC: the MAC rounds per 8-byte block from a zero state through the
+// built-in set's byte tables, the last partial block zero-padded; the
+// halves are not crossed on output.
 #include "core/table_rounds.hpp"
+#include "modes/mac.hpp"
 #include "velmoran.h"
 
 using namespace velmoran::internal;
 
 extern "C" void GOST_mac(const void *in, int32_t len, void *mac,
                          const void *key) {
-    uint32_t a = 0, b = 0;
+    unsigned char state[8] = {}, pending[8];
     if (len > 0) {
-        const Key k = load_key(key);
-        const auto *src = static_cast<const unsigned char *>(in);
-        uint32_t n = static_cast<uint32_t>(len);
-        for (; n >= 8; n -= 8, src += 8) {
-            a ^= load32(src);
-            b ^= load32(src + 4);
-            run_rounds(a, b, k, kEncryptOrder, kMacRounds);
-        }
-        if (n > 0) {
-            unsigned char last[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-            for (uint32_t i = 0; i < n; ++i)
-                last[i] = src[i];
-            a ^= load32(last);
-            b ^= load32(last + 4);
-            run_rounds(a, b, k, kEncryptOrder, kMacRounds);
-        }
+        Key k = load_key(key);
+        const auto step = [&k](unsigned char *s, const unsigned char *block) {
+            mac_rounds_step(s, block, [&k](uint32_t &a, uint32_t &b) {
+                run_rounds(a, b, k, kEncryptOrder, kMacRounds);
+            });
+        };
+        uint32_t pendinglen = 0;
+        const MacStream m{state, pending, pendinglen};
+        mac_update(m, step, static_cast<const unsigned char *>(in),
+                   static_cast<uint32_t>(len));
+        pad_with_zeros(m);
+        step(state, pending);
+        wipe(&k, sizeof k);
+        wipe(pending, sizeof pending);
     }
-    auto *dst = static_cast<unsigned char *>(mac);
-    store32(dst, a);
-    store32(dst + 4, b);
+    copy_bytes(static_cast<unsigned char *>(mac), state, 8);
+    wipe(state, sizeof state);
 }

@@ -1,6 +1,7 @@
-// The standard interface's set-up, ECB and CBC.
-#include "kernels/kernels.hpp"
-#include "standard/cipher_context.hpp"
+// The standard interface's cipher context: set-up, clearing, ECB and CBC.
+#include "modes/block_primitive.hpp"
+#include "modes/cbc.hpp"
+#include "standard/cipher_mode.hpp"
 
 using namespace velmoran::internal;
 
@@ -10,46 +11,53 @@ extern "C" int velmoran_cipher_init(velmoran_cipher *c, const velmoran_sbox *s,
     if (c == nullptr || key32 == nullptr ||
         (flags & ~VELMORAN_KEY_MESHING) != 0)
         return -1;
-    c->sbox = s != nullptr ? s : &builtin_sbox();
-    ScopedKey k{load_key(key32)};
-    store_key(*c, k.k);
-    for (int i = 0; i < 8; ++i) {
-        c->reg[i] =
-            iv8 != nullptr ? static_cast<const unsigned char *>(iv8)[i] : 0;
-        c->gamma[i] = 0;
-    }
-    c->pos = 0;
-    c->blocks = 0;
-    c->flags = flags;
+    Local<CipherState> st;
+    st.s = CipherState{};
+    st.s.magic = CipherState::kMagic;
+    st.s.meshing = (flags & VELMORAN_KEY_MESHING) != 0;
+    st.s.set = &set_or_builtin(s);
+    st.s.key = load_key(key32);
+    if (iv8 != nullptr)
+        copy_bytes(st.s.reg, static_cast<const unsigned char *>(iv8), 8);
+    store_state(c, st.s);
     return 0;
 }
 
-extern "C" void velmoran_cipher_clear(velmoran_cipher *c) {
-    if (c != nullptr)
-        wipe(c, sizeof *c);
+extern "C" int velmoran_cipher_clear(velmoran_cipher *c) {
+    return clear_context(c);
 }
 
 namespace {
 
-bool whole_blocks(const velmoran_cipher *c, const void *in, void *out,
-                  std::size_t len) {
-    return c != nullptr && c->sbox != nullptr && len % 8 == 0 &&
-           (len == 0 || (in != nullptr && out != nullptr));
-}
-
 template <bool Decrypt>
 int ecb(velmoran_cipher *c, const void *in, void *out, std::size_t len) {
-    if (!whole_blocks(c, in, out, len))
+    Local<CipherState> st;
+    if (len % 8 != 0 || !open_mode(c, CipherMode::ecb, in, out, len, st.s))
         return -1;
-    if (len == 0)
-        return 0;
-    const ScopedKey k{key_of(*c)};
+    const SetCipher cipher{st.s.set, st.s.key};
     const auto *src = static_cast<const unsigned char *>(in);
     auto *dst = static_cast<unsigned char *>(out);
     if (Decrypt)
-        decrypt_blocks(set_of(*c), src, dst, len / 8, k.k);
+        cipher.decrypt(src, dst, len / 8);
     else
-        encrypt_blocks(set_of(*c), src, dst, len / 8, k.k);
+        cipher.encrypt(src, dst, len / 8);
+    store_state(c, st.s);
+    return 0;
+}
+
+template <bool Decrypt>
+int cbc(velmoran_cipher *c, const void *in, void *out, std::size_t len) {
+    Local<CipherState> st;
+    if (len % 8 != 0 || !open_mode(c, CipherMode::cbc, in, out, len, st.s))
+        return -1;
+    const SetCipher cipher{st.s.set, st.s.key};
+    const auto *src = static_cast<const unsigned char *>(in);
+    auto *dst = static_cast<unsigned char *>(out);
+    if (Decrypt)
+        cbc_decrypt(cipher, st.s.reg, 1, src, dst, len / 8);
+    else
+        cbc_encrypt(cipher, st.s.reg, 1, src, dst, len / 8);
+    store_state(c, st.s);
     return 0;
 }
 
@@ -67,39 +75,10 @@ extern "C" int velmoran_ecb_decrypt(velmoran_cipher *c, const void *in,
 
 extern "C" int velmoran_cbc_encrypt(velmoran_cipher *c, const void *in,
                                     void *out, size_t len) {
-    if (!whole_blocks(c, in, out, len))
-        return -1;
-    const ScopedKey k{key_of(*c)};
-    const Sbox &s = set_of(*c);
-    const auto *src = static_cast<const unsigned char *>(in);
-    auto *dst = static_cast<unsigned char *>(out);
-    for (; len > 0; len -= 8, src += 8, dst += 8) {
-        xor_bytes(c->reg, src, 8);
-        crypt_block(s, c->reg, c->reg, k.k, false);
-        copy_bytes(dst, c->reg, 8);
-    }
-    return 0;
+    return cbc<false>(c, in, out, len);
 }
 
 extern "C" int velmoran_cbc_decrypt(velmoran_cipher *c, const void *in,
                                     void *out, size_t len) {
-    if (!whole_blocks(c, in, out, len))
-        return -1;
-    const ScopedKey k{key_of(*c)};
-    const auto *src = static_cast<const unsigned char *>(in);
-    auto *dst = static_cast<unsigned char *>(out);
-    // The chunk's ciphertext is kept because out may be in.
-    unsigned char cipher[8 * kChunkBlocks];
-    for (std::size_t blocks = len / 8; blocks > 0;) {
-        const std::size_t n = blocks < kChunkBlocks ? blocks : kChunkBlocks;
-        copy_bytes(cipher, src, 8 * n);
-        decrypt_blocks(set_of(*c), cipher, dst, n, k.k);
-        xor_bytes(dst, c->reg, 8);
-        xor_bytes(dst + 8, cipher, 8 * (n - 1));
-        copy_bytes(c->reg, cipher + 8 * (n - 1), 8);
-        blocks -= n;
-        src += 8 * n;
-        dst += 8 * n;
-    }
-    return 0;
+    return cbc<true>(c, in, out, len);
 }

@@ -1,16 +1,18 @@
 // PBKDF2 (RFC 2898) with HMAC_GOSTR3411: output block i is the XOR of
 // U1..Uc, where U1 = HMAC(pass, salt || i as 4 bytes big-endian) and each
-// further U is the HMAC of the one before. The keyed HMAC state is made
-// once and copied for every HMAC.
-#include "core/bytes.hpp"
-#include "velmoran.h"
-#include "core/bytes.hpp"
+// further U is the HMAC of the one before. The password is read once, into
+// the keyed state, and the salt once, into the salted state that every U1
+// starts from, both before any output is written: so out may be the same
+// storage as pass or salt.
+#include "standard/contexts.hpp"
+#include "standard/hash94_state.hpp"
+#include "standard/hmac94_state.hpp"
 
-using velmoran::internal::wipe;
+using namespace velmoran::internal;
 
 namespace {
 
-constexpr size_t kDigest = 32;
+constexpr std::size_t kDigest = 32;
 
 // RFC 2898 bounds the output to (2^32 - 1) blocks.
 constexpr uint64_t kMaxOut = uint64_t(0xffffffffu) * kDigest;
@@ -25,8 +27,11 @@ extern "C" int velmoran_pbkdf2_hmac94(const velmoran_sbox *s, const void *pass,
         out == nullptr || (pass == nullptr && passlen > 0) ||
         (salt == nullptr && saltlen > 0))
         return -1;
-    velmoran_hmac94 keyed, m;
-    velmoran_hmac94_init(&keyed, s, pass, passlen);
+    Local<Hmac94State> keyed, salted, m;
+    hmac94_start(keyed.s, s, static_cast<const unsigned char *>(pass), passlen);
+    salted.s = keyed.s;
+    hash94_update(salted.s.inner, static_cast<const unsigned char *>(salt),
+                  saltlen);
     unsigned char u[kDigest], t[kDigest];
     auto *dst = static_cast<unsigned char *>(out);
     for (uint32_t i = 1; outlen > 0; ++i) {
@@ -34,23 +39,21 @@ extern "C" int velmoran_pbkdf2_hmac94(const velmoran_sbox *s, const void *pass,
                                         static_cast<unsigned char>(i >> 16),
                                         static_cast<unsigned char>(i >> 8),
                                         static_cast<unsigned char>(i)};
-        m = keyed;
-        velmoran_hmac94_update(&m, salt, saltlen);
-        velmoran_hmac94_update(&m, index, sizeof index);
-        velmoran_hmac94_final(&m, u);
-        velmoran::internal::copy_bytes(t, u, kDigest);
+        m.s = salted.s;
+        hash94_update(m.s.inner, index, sizeof index);
+        hmac94_finish(m.s, u);
+        copy_bytes(t, u, kDigest);
         for (uint32_t c = 1; c < iterations; ++c) {
-            m = keyed;
-            velmoran_hmac94_update(&m, u, kDigest);
-            velmoran_hmac94_final(&m, u);
-            velmoran::internal::xor_bytes(t, u, kDigest);
+            m.s = keyed.s;
+            hash94_update(m.s.inner, u, kDigest);
+            hmac94_finish(m.s, u);
+            xor_bytes(t, u, kDigest);
         }
-        const size_t n = outlen < kDigest ? outlen : kDigest;
-        velmoran::internal::copy_bytes(dst, t, n);
+        const std::size_t n = outlen < kDigest ? outlen : kDigest;
+        copy_bytes(dst, t, n);
         dst += n;
         outlen -= n;
     }
-    wipe(&keyed, sizeof keyed);
     wipe(u, sizeof u);
     wipe(t, sizeof t);
     return 0;

@@ -1,26 +1,27 @@
 #!/bin/sh
-# The library exports exactly the eleven GOST_ names and the standard
-# interface's velmoran_ names, OFB decryption is the same address as OFB
+# The library exports exactly the names of its version script, which are
+# those velmoran.h declares; OFB decryption is the same address as OFB
 # encryption, and it needs nothing but the C library.
 set -eu
 lib=$1
+map=$2
+header=$3
 fail=0
 
-legacy="GOST_blockdecrypt GOST_blockencrypt GOST_cbcdecrypt GOST_cbcencrypt
-GOST_cfbdecrypt GOST_cfbencrypt GOST_hashfinal GOST_hashupdate GOST_mac
-GOST_ofbdecrypt GOST_ofbencrypt"
-standard="velmoran_cbc_decrypt velmoran_cbc_encrypt velmoran_cfb_decrypt
-velmoran_cfb_encrypt velmoran_cipher_clear velmoran_cipher_init
-velmoran_cnt_crypt velmoran_ecb_decrypt velmoran_ecb_encrypt
-velmoran_hash94_final velmoran_hash94_init velmoran_hash94_init_public
-velmoran_hash94_update
-velmoran_hmac94_final velmoran_hmac94_init velmoran_hmac94_update
-velmoran_imit_final velmoran_imit_init velmoran_imit_update
-velmoran_pbkdf2_hmac94 velmoran_sbox_find"
-expected=$(printf '%s\n' $legacy $standard | LC_ALL=C sort)
+# The names the version script lists, those velmoran.h declares, and those
+# the library exports are one list.
+mapped=$(sed -n 's/^ *\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$map" | LC_ALL=C sort)
+declared=$(tr '\n' ' ' < "$header" | grep -o 'VELMORAN_API [^(]*(' | grep -v '__attribute__' |
+    sed 's/.*[ *]\([A-Za-z_][A-Za-z0-9_]*\)($/\1/' | LC_ALL=C sort)
 actual=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | LC_ALL=C sort)
-if [ "$(echo $actual)" != "$(echo $expected)" ]; then
-    echo "exports differ: $(echo $actual)"
+if [ "$(echo $mapped)" != "$(echo $declared)" ]; then
+    echo "exports.map and velmoran.h differ:"
+    echo "map:    $(echo $mapped)"
+    echo "header: $(echo $declared)"
+    fail=1
+fi
+if [ "$(echo $actual | wc -w)" -lt 11 ] || [ "$(echo $actual)" != "$(echo $mapped)" ]; then
+    echo "exports differ from exports.map: $(echo $actual)"
     fail=1
 fi
 

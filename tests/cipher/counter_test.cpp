@@ -1,7 +1,7 @@
 // The OFB counter step: end-around carry on both words.
 #include <gtest/gtest.h>
 
-#include "modes/counter_step.hpp"
+#include "modes/counter_steps.hpp"
 
 namespace {
 

@@ -97,9 +97,8 @@ std::vector<size_t> lengths(Bytes &rnd) {
     return n;
 }
 
-// One context reused for every message: final leaves it ready for the next.
 // Both starts: the constant-time hash and the public-data one.
-using InitFn = void (*)(velmoran_hash94 *, const velmoran_sbox *);
+using InitFn = int (*)(velmoran_hash94 *, const velmoran_sbox *);
 const InitFn kInits[] = {velmoran_hash94_init, velmoran_hash94_init_public};
 
 TEST_F(Hash94Oracle, DigestsMatchGcryptAndNettleForBothSets) {
@@ -107,8 +106,8 @@ TEST_F(Hash94Oracle, DigestsMatchGcryptAndNettleForBothSets) {
         for (const Set &set : kSets) {
             Bytes rnd(1411);
             velmoran_hash94 h;
-            init(&h, set_of(set));
             for (size_t n : lengths(rnd)) {
+                ASSERT_EQ(init(&h, set_of(set)), 0);
                 const Buf m = rnd(n);
                 const std::vector<size_t> cuts = splits(rnd, n);
                 for (size_t i = 0; i + 1 < cuts.size(); ++i)

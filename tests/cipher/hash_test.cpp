@@ -50,12 +50,12 @@ TEST(Hash, KnownAnswers) {
 }
 
 // The public-data path of the standard interface, under the built-in set,
-// gives the same answers; one context serves every message.
+// gives the same answers.
 TEST(Hash, PublicDataPathGivesTheKnownAnswers) {
     velmoran_hash94 h;
-    velmoran_hash94_init_public(&h, nullptr);
     for (const Known &k : kKnown) {
         unsigned char d[32];
+        ASSERT_EQ(velmoran_hash94_init_public(&h, nullptr), 0);
         velmoran_hash94_update(&h, k.message.data(), k.message.size());
         velmoran_hash94_final(&h, d);
         EXPECT_EQ(velmoran_test::hex(d, 32), k.digest)

@@ -7,7 +7,7 @@ work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 flags=$(pkg-config --cflags --libs velmoran)
-[ "$(pkg-config --modversion velmoran)" = 1.1.0 ]
+[ "$(pkg-config --modversion velmoran)" = 1.2.0 ]
 "$cc" -std=c99 -Wall -Wextra -Werror -o "$work/hash_abc" "$source" $flags
 
 for text in "" abc "message digest"; do

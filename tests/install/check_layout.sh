@@ -7,18 +7,18 @@ prefix=$1 libdir=$2 with_kapril=$3
 lib=$prefix/$libdir
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for f in "$lib/libvelmoran.so.1.1.0" "$prefix/include/velmoran.h" \
+for f in "$lib/libvelmoran.so.1.2.0" "$prefix/include/velmoran.h" \
          "$prefix/include/velmoran.hpp" "$lib/pkgconfig/velmoran.pc" \
          "$lib/cmake/Velmoran/VelmoranConfig.cmake" \
          "$lib/cmake/Velmoran/VelmoranConfigVersion.cmake" \
          "$prefix/bin/gost94sum"; do
     [ -f "$f" ] || fail "missing $f"
 done
-[ "$(readlink "$lib/libvelmoran.so.1")" = libvelmoran.so.1.1.0 ] ||
-    fail "libvelmoran.so.1 does not point at libvelmoran.so.1.1.0"
+[ "$(readlink "$lib/libvelmoran.so.1")" = libvelmoran.so.1.2.0 ] ||
+    fail "libvelmoran.so.1 does not point at libvelmoran.so.1.2.0"
 [ "$(readlink "$lib/libvelmoran.so")" = libvelmoran.so.1 ] ||
     fail "libvelmoran.so does not point at libvelmoran.so.1"
-soname=$(readelf -d "$lib/libvelmoran.so.1.1.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
+soname=$(readelf -d "$lib/libvelmoran.so.1.2.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = libvelmoran.so.1 ] || fail "SONAME is '$soname'"
 if [ "$with_kapril" = ON ]; then
     [ -f "$lib/libkapril.so" ] || fail "missing $lib/libkapril.so"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "modes/counter_step.hpp"
+#include "modes/counter_steps.hpp"
 #include "test_util.hpp"
 #include "velmoran.h"
 

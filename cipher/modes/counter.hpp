@@ -1,0 +1,57 @@
+// The gamma (counter) modes as a byte stream: gamma block i is the
+// encryption of counter block i, which the Counter policy makes
+// (counter_steps.hpp), and the stream is the data XOR the gamma. The
+// counter blocks of a run are known before any is encrypted, so whole
+// blocks go through bulk calls; a stream split at any byte goes on with the
+// unused rest of the current gamma block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/bytes.hpp"
+#include "modes/chunk.hpp"
+#include "modes/sections.hpp"
+
+namespace velmoran::internal {
+
+struct CounterStream {
+    unsigned char *ctr;   // where the counter goes on
+    unsigned char *gamma; // the current gamma block
+    uint32_t &pos;        // its bytes used, 0 to 7
+};
+
+template <class Counter, class Cipher, class Sections>
+void counter_crypt(Cipher &c, CounterStream s, Sections sections,
+                   const unsigned char *src, unsigned char *dst,
+                   std::size_t len) {
+    unsigned char gamma[8 * kChunkBlocks];
+    while (len > 0) {
+        if (s.pos == 0 && len >= 8) {
+            sections.open(c, s.ctr);
+            std::size_t n = len / 8 < kChunkBlocks ? len / 8 : kChunkBlocks;
+            if (n > sections.room())
+                n = sections.room();
+            sections.take(n);
+            Counter::fill(s.ctr, gamma, n);
+            c.encrypt(gamma, gamma, n);
+            xor_bytes(dst, src, gamma, 8 * n);
+            src += 8 * n;
+            dst += 8 * n;
+            len -= 8 * n;
+            continue;
+        }
+        if (s.pos == 0) {
+            sections.open(c, s.ctr);
+            sections.take(1);
+            Counter::fill(s.ctr, s.gamma, 1);
+            c.encrypt(s.gamma, s.gamma, 1);
+        }
+        *dst++ = static_cast<unsigned char>(*src++ ^ s.gamma[s.pos]);
+        s.pos = (s.pos + 1) & 7;
+        --len;
+    }
+    wipe(gamma, sizeof gamma);
+}
+
+} // namespace velmoran::internal
