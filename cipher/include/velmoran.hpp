@@ -8,9 +8,9 @@
 #pragma once
 
 #if !defined(__cplusplus) || __cplusplus < 202002L
-#error                                                                         \
-    "velmoran.hpp needs C++20 (for example -std=c++20); C callers include velmoran.h"
-#endif
+// Below C++20 one clear error, and none of what follows.
+#error "velmoran.hpp needs C++20 (-std=c++20); from C include velmoran.h"
+#else
 
 #include <velmoran.h>
 
@@ -450,3 +450,5 @@ class Imit {
 };
 
 } // namespace velmoran
+
+#endif

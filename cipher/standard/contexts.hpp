@@ -23,11 +23,11 @@ enum class CipherMode : uint32_t { unset, ecb, cbc, cfb, cnt };
 struct CipherState {
     static constexpr uint32_t kMagic = 0x43503856; // "V8PC"
     uint32_t magic;
-    CipherMode mode;   // fixed by the first mode call
-    uint32_t meshing;  // VELMORAN_KEY_MESHING was given
-    uint32_t pos;      // CFB, CNT: bytes of the current gamma block used
-    uint32_t used;     // CFB, CNT: blocks of the current meshing section
-    uint32_t started;  // CNT: the IV is encrypted into the counter
+    CipherMode mode;  // fixed by the first mode call
+    uint32_t meshing; // VELMORAN_KEY_MESHING was given
+    uint32_t pos;     // CFB, CNT: bytes of the current gamma block used
+    uint32_t used;    // CFB, CNT: blocks of the current meshing section
+    uint32_t started; // CNT: the IV is encrypted into the counter
     const Sbox *set;
     Key key;
     unsigned char reg[8];   // the IV, the CBC or CFB register, the counter
@@ -50,7 +50,7 @@ struct ImitState {
 struct Hash94State {
     static constexpr uint32_t kMagic = 0x48393456; // "V49H"
     uint32_t magic;
-    uint32_t public_data; // set by velmoran_hash94_init_public
+    uint32_t public_data;  // set by velmoran_hash94_init_public
     uint32_t pendingcount; // 0 to 31
     const Sbox *set;
     uint32_t chain[8];

@@ -309,4 +309,52 @@ TEST(CppApi, StandardHashWrappersEqualTheCFunctions) {
     EXPECT_EQ(derived, before);
 }
 
+// Imit and Hmac94 start afresh after final, so final twice gives one MAC
+// twice (not zeros); verify() takes the right MAC, or its prefix for the
+// IMIT, and refuses any other.
+TEST(CppApi, MacsStartAfreshAndVerify) {
+    Bytes bytes(21);
+    const auto raw_key = bytes(32), raw = bytes(50);
+    const auto message = as_bytes(raw);
+    const velmoran::Key key = key_from(raw_key);
+    using velmoran::SboxSet;
+
+    velmoran::Imit imit(SboxSet::CryptoProA, key, velmoran::Block{}, true);
+    const std::optional<velmoran::Mac> first = imit.update(message).final();
+    ASSERT_TRUE(first);
+    EXPECT_NE(*first, velmoran::Mac{});
+    EXPECT_EQ(imit.update(message).final(), first);
+    EXPECT_TRUE(imit.update(message).verify(*first));
+    EXPECT_TRUE(imit.update(message).verify(std::span(*first).first(4)));
+    velmoran::Mac wrong = *first;
+    wrong[7] ^= std::byte{1};
+    EXPECT_FALSE(imit.update(message).verify(wrong));
+    EXPECT_FALSE(imit.update(message).verify({}));
+
+    velmoran::Hmac94 hmac(std::as_bytes(std::span(raw_key)),
+                          SboxSet::Gost3411CryptoPro);
+    const velmoran::Digest mac = hmac.update(message).final();
+    EXPECT_EQ(hmac.update(message).final(), mac);
+    EXPECT_TRUE(hmac.update(message).verify(mac));
+    velmoran::Digest other = mac;
+    other[0] ^= std::byte{0x80};
+    EXPECT_FALSE(hmac.update(message).verify(other));
+    EXPECT_FALSE(hmac.update(message).verify(std::span(mac).first(16)));
+}
+
+TEST(CppApi, SetsByNameAndOid) {
+    for (std::size_t i = 0; i < VELMORAN_SBOX_COUNT; ++i) {
+        const auto set = static_cast<velmoran::SboxSet>(i);
+        EXPECT_EQ(velmoran::find_sbox_set(velmoran::oid(set)), set) << i;
+        EXPECT_EQ(velmoran::find_sbox_set(velmoran::name(set)), set) << i;
+        EXPECT_STREQ(velmoran::name(set),
+                     velmoran_sbox_name(velmoran_sbox_at(i)));
+    }
+    EXPECT_EQ(velmoran::find_sbox_set("id-tc26-gost-28147-param-Z"),
+              velmoran::SboxSet::Tc26Z);
+    // A name is matched whole: a prefix of one is no set.
+    EXPECT_EQ(velmoran::find_sbox_set("1.2.643.2.2.31"), std::nullopt);
+    EXPECT_EQ(velmoran::find_sbox_set(""), std::nullopt);
+}
+
 } // namespace
