@@ -8,7 +8,7 @@
 #include "core/bytes.hpp"
 #include "core/key.hpp"
 #include "core/round_schedule.hpp"
-#include "sbox/builtin_set.hpp"
+#include "sbox/builtin_tables.hpp"
 
 namespace velmoran::internal {
 

@@ -1,7 +1,8 @@
 // The standard S-box sets as the kernels take them, with their byte tables,
 // circuit indices, packed rows and word tables (rotated and wide) computed at
 // compile time.
-#include "sbox/builtin_set.hpp"
+#include "sbox/builtin_tables.hpp"
+#include "sbox/derived_tables.hpp"
 #include "sbox/set.hpp"
 
 namespace velmoran::internal {

@@ -1,6 +1,6 @@
 // The S-box set (the GOST R 34.11-94 test parameter set), the expanded
 // tables built from it, and the load-time start-up that builds them.
-#include "sbox/builtin_set.hpp"
+#include "sbox/builtin_tables.hpp"
 #include "sbox/builtin_rows.hpp"
 
 namespace velmoran::internal {
