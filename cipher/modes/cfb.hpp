@@ -85,7 +85,7 @@ void decrypt_blocks(Cipher &c, CfbStream &s, Sections &sections,
                     const unsigned char *src, unsigned char *dst,
                     std::size_t blocks) {
     ChainBuffer buf;
-    unsigned char gamma[8 * kChunkBlocks];
+    GammaBuffer gamma_buf;
     while (blocks > 0) {
         sections.open(c, s.reg);
         std::size_t n = blocks < kChunkBlocks ? blocks : kChunkBlocks;
@@ -93,6 +93,7 @@ void decrypt_blocks(Cipher &c, CfbStream &s, Sections &sections,
             n = sections.room();
         sections.take(n);
         buf.start(s.reg, s.z, src, n);
+        unsigned char *gamma = gamma_buf.take(n);
         c.encrypt(buf.bytes, gamma, n);
         xor_bytes(dst, buf.bytes + 8 * s.z, gamma, 8 * n);
         buf.finish(s.reg, s.z, n);
@@ -100,7 +101,6 @@ void decrypt_blocks(Cipher &c, CfbStream &s, Sections &sections,
         src += 8 * n;
         dst += 8 * n;
     }
-    wipe(gamma, sizeof gamma);
 }
 
 } // namespace cfb_detail

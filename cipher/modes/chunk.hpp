@@ -22,16 +22,33 @@ constexpr std::size_t kMaxRegisterBlocks = 8;
 // blocks n to n + z - 1. Wiped when it goes out of scope.
 struct ChainBuffer {
     unsigned char bytes[8 * (kMaxRegisterBlocks + kChunkBlocks)];
+    std::size_t used = 0;
 
     void start(const unsigned char *reg, std::size_t z,
                const unsigned char *cipher, std::size_t n) {
         copy_bytes(bytes, reg, 8 * z);
         copy_bytes(bytes + 8 * z, cipher, 8 * n);
+        if (used < 8 * (z + n))
+            used = 8 * (z + n);
     }
     void finish(unsigned char *reg, std::size_t z, std::size_t n) const {
         copy_bytes(reg, bytes + 8 * n, 8 * z);
     }
-    ~ChainBuffer() { wipe(bytes, sizeof bytes); }
+    ~ChainBuffer() { wipe(bytes, used); }
+};
+
+// The gamma of a run of up to kChunkBlocks blocks, wiped (as far as it was
+// used) when it goes out of scope.
+struct GammaBuffer {
+    unsigned char bytes[8 * kChunkBlocks];
+    std::size_t used = 0;
+
+    unsigned char *take(std::size_t n) {
+        if (used < 8 * n)
+            used = 8 * n;
+        return bytes;
+    }
+    ~GammaBuffer() { wipe(bytes, used); }
 };
 
 } // namespace velmoran::internal

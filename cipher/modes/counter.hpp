@@ -25,7 +25,7 @@ template <class Counter, class Cipher, class Sections>
 void counter_crypt(Cipher &c, CounterStream s, Sections sections,
                    const unsigned char *src, unsigned char *dst,
                    std::size_t len) {
-    unsigned char gamma[8 * kChunkBlocks];
+    GammaBuffer buf;
     while (len > 0) {
         if (s.pos == 0 && len >= 8) {
             sections.open(c, s.ctr);
@@ -33,6 +33,7 @@ void counter_crypt(Cipher &c, CounterStream s, Sections sections,
             if (n > sections.room())
                 n = sections.room();
             sections.take(n);
+            unsigned char *gamma = buf.take(n);
             Counter::fill(s.ctr, gamma, n);
             c.encrypt(gamma, gamma, n);
             xor_bytes(dst, src, gamma, 8 * n);
@@ -51,7 +52,6 @@ void counter_crypt(Cipher &c, CounterStream s, Sections sections,
         s.pos = (s.pos + 1) & 7;
         --len;
     }
-    wipe(gamma, sizeof gamma);
 }
 
 } // namespace velmoran::internal

@@ -19,7 +19,7 @@ extern "C" int velmoran_cipher_init(velmoran_cipher *c, const velmoran_sbox *s,
     st.s.key = load_key(key32);
     if (iv8 != nullptr)
         copy_bytes(st.s.reg, static_cast<const unsigned char *>(iv8), 8);
-    store_state(c, st.s);
+    start_state(c, st.s);
     return 0;
 }
 

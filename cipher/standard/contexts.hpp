@@ -85,12 +85,18 @@ bool load_state(const Context *c, State &s) {
     return s.magic == State::kMagic;
 }
 
-// Writes s into c, and zeros the rest of c's storage.
+// Writes s, a new state, into c, and zeros the rest of c's storage.
 template <class State, class Context>
-void store_state(Context *c, const State &s) {
+void start_state(Context *c, const State &s) {
     auto *bytes = reinterpret_cast<unsigned char *>(c);
     __builtin_memcpy(bytes, &s, sizeof s);
     __builtin_memset(bytes + sizeof s, 0, sizeof(Context) - sizeof s);
+}
+
+// Writes s back into c, which load_state read it from.
+template <class State, class Context>
+void store_state(Context *c, const State &s) {
+    __builtin_memcpy(reinterpret_cast<unsigned char *>(c), &s, sizeof s);
 }
 
 template <class Context> int clear_context(Context *c) {

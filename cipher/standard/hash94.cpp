@@ -15,7 +15,7 @@ int start(velmoran_hash94 *h, const velmoran_sbox *s, bool public_data) {
         return -1;
     Local<Hash94State> st;
     hash94_start(st.s, s, public_data);
-    store_state(h, st.s);
+    start_state(h, st.s);
     return 0;
 }
 

@@ -62,7 +62,7 @@ extern "C" int velmoran_hmac94_init(velmoran_hmac94 *m, const velmoran_sbox *s,
         return -1;
     Local<Hmac94State> st;
     hmac94_start(st.s, s, static_cast<const unsigned char *>(key), keylen);
-    store_state(m, st.s);
+    start_state(m, st.s);
     return 0;
 }
 

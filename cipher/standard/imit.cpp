@@ -53,7 +53,7 @@ extern "C" int velmoran_imit_init(velmoran_imit *m, const velmoran_sbox *s,
     st.s.key = load_key(key32);
     if (iv8 != nullptr)
         copy_bytes(st.s.state, static_cast<const unsigned char *>(iv8), 8);
-    store_state(m, st.s);
+    start_state(m, st.s);
     return 0;
 }
 
