@@ -25,6 +25,7 @@ template <class Counter, class Cipher, class Sections>
 void counter_crypt(Cipher &c, CounterStream s, Sections sections,
                    const unsigned char *src, unsigned char *dst,
                    std::size_t len) {
+    static_assert(kChunkBlocks <= Counter::kMaxBlocks);
     GammaBuffer buf;
     while (len > 0) {
         if (s.pos == 0 && len >= 8) {

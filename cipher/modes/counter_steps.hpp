@@ -26,27 +26,66 @@ inline uint32_t add_end_around(uint32_t x, uint32_t c) {
 inline uint32_t ofb_step0(uint32_t w) { return add_end_around(w, 0x01010101u); }
 inline uint32_t ofb_step1(uint32_t w) { return add_end_around(w, 0x01010104u); }
 
-// Both steps word by word before each block, as Step0 and Step1 say.
-template <uint32_t (*Step0)(uint32_t), uint32_t (*Step1)(uint32_t)>
-struct WordCounter {
-    static void fill(unsigned char *ctr, unsigned char *out, std::size_t n) {
-        uint32_t c0 = load32(ctr), c1 = load32(ctr + 4);
-        for (std::size_t i = 0; i < n; ++i) {
-            c0 = Step0(c0);
-            c1 = Step1(c1);
-            // Both words as one value: GCC then stores the block whole.
-            const uint64_t block = uint64_t(c1) << 32 | c0;
-            store32(out + 8 * i, static_cast<uint32_t>(block));
-            store32(out + 8 * i + 4, static_cast<uint32_t>(block >> 32));
-        }
-        store32(ctr, c0);
-        store32(ctr + 4, c1);
+// A counter word that adds C modulo 2^32 at each step; k steps add k C.
+template <uint32_t C> struct WrappingWord {
+    static uint32_t add(uint32_t x, uint32_t d) { return x + d; }
+    static constexpr uint32_t steps(uint32_t k) { return k * C; }
+};
+
+// A counter word that adds C with end-around carry at each step. After a
+// step the word is the residue of x + C modulo 2^32 - 1 in 1..2^32 - 1, so
+// k steps at once are one end-around addition of k C modulo 2^32 - 1,
+// for any k whose k C is not a multiple of 2^32 - 1 (k below 255 for the
+// constants here).
+template <uint32_t C> struct EndAroundWord {
+    // As add_end_around for d below 2^32 - 1: the carry out of the 64-bit
+    // sum is added back in, with no compare for the vectorizer to emulate.
+    static uint32_t add(uint32_t x, uint32_t d) {
+        const uint64_t s = uint64_t(x) + d;
+        return static_cast<uint32_t>(s) + static_cast<uint32_t>(s >> 32);
+    }
+    static constexpr uint32_t steps(uint32_t k) {
+        return static_cast<uint32_t>(uint64_t(k) * C % 0xffffffffu);
     }
 };
 
-inline uint32_t add_01010101(uint32_t w) { return w + 0x01010101u; }
+// Both words stepped before each block. fill() makes counter block i from
+// the start directly, kLanes blocks apart, so the blocks of a run form no
+// chain of dependent steps, and the compiler can run the lanes side by side.
+template <class Word0, class Word1> struct WordCounter {
+    static constexpr std::size_t kLanes = 8;
+    // fill() writes at most this many blocks a call.
+    static constexpr std::size_t kMaxBlocks = 128;
 
-using LegacyOfbCounter = WordCounter<ofb_step0, ofb_step1>;
-using StandardCounter = WordCounter<add_01010101, ofb_step1>;
+    static void fill(unsigned char *ctr, unsigned char *out, std::size_t n) {
+        const uint32_t c0 = load32(ctr), c1 = load32(ctr + 4);
+        uint32_t w0[kLanes], w1[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            w0[j] = Word0::add(c0, Word0::steps(uint32_t(j + 1)));
+            w1[j] = Word1::add(c1, Word1::steps(uint32_t(j + 1)));
+        }
+        std::size_t i = 0;
+        for (; i + kLanes <= n; i += kLanes) {
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                store32(out + 8 * (i + j), w0[j]);
+                store32(out + 8 * (i + j) + 4, w1[j]);
+                w0[j] = Word0::add(w0[j], Word0::steps(kLanes));
+                w1[j] = Word1::add(w1[j], Word1::steps(kLanes));
+            }
+        }
+        for (std::size_t j = 0; i + j < n; ++j) {
+            store32(out + 8 * (i + j), w0[j]);
+            store32(out + 8 * (i + j) + 4, w1[j]);
+        }
+        const auto k = static_cast<uint32_t>(n);
+        store32(ctr, Word0::add(c0, Word0::steps(k)));
+        store32(ctr + 4, Word1::add(c1, Word1::steps(k)));
+    }
+};
+
+using LegacyOfbCounter =
+    WordCounter<EndAroundWord<0x01010101u>, EndAroundWord<0x01010104u>>;
+using StandardCounter =
+    WordCounter<WrappingWord<0x01010101u>, EndAroundWord<0x01010104u>>;
 
 } // namespace velmoran::internal
