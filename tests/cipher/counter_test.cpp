@@ -1,7 +1,10 @@
-// The OFB counter step: end-around carry on both words.
+// The OFB counter step: end-around carry on both words; the counters'
+// fill() of a run gives the blocks of the step applied block by block.
 #include <gtest/gtest.h>
 
 #include "modes/counter_steps.hpp"
+
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,47 @@ TEST(OfbCounter, EndAroundCarry) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.step(c.in), c.out) << std::hex << c.in;
+}
+
+// Runs of every length a mode asks for, from counters on and around the
+// words' carries, against the single steps.
+TEST(OfbCounter, FillGivesTheStepsBlockByBlock) {
+    using namespace velmoran::internal;
+    const auto add = [](uint32_t w) { return w + 0x01010101u; };
+    const struct {
+        const char *name;
+        void (*fill)(unsigned char *, unsigned char *, std::size_t);
+        uint32_t (*step0)(uint32_t);
+    } counters[] = {
+        {"legacy OFB", LegacyOfbCounter::fill, ofb_step0},
+        {"standard", StandardCounter::fill, +add},
+    };
+    const uint32_t starts[] = {0u,          1u,          0xFFFFFFFFu,
+                               0xFFFFFFFEu, 0xFEFEFEFEu, 0xFEFEFEFFu,
+                               0xFEFEFEFBu, 0xF0F0F0F0u, 0x80000000u};
+    for (const auto &counter : counters)
+        for (uint32_t w0 : starts)
+            for (uint32_t w1 : starts)
+                for (std::size_t n : {1u, 2u, 7u, 8u, 9u, 16u, 100u, 128u}) {
+                    unsigned char ctr[8];
+                    store32(ctr, w0);
+                    store32(ctr + 4, w1);
+                    std::vector<unsigned char> out(8 * n);
+                    counter.fill(ctr, out.data(), n);
+                    uint32_t r0 = w0, r1 = w1;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        r0 = counter.step0(r0);
+                        r1 = ofb_step1(r1);
+                        ASSERT_EQ(load32(out.data() + 8 * i), r0)
+                            << counter.name << std::hex << " " << w0 << " "
+                            << std::dec << n << " block " << i;
+                        ASSERT_EQ(load32(out.data() + 8 * i + 4), r1)
+                            << counter.name << std::hex << " " << w1 << " "
+                            << std::dec << n << " block " << i;
+                    }
+                    EXPECT_EQ(load32(ctr), r0) << counter.name;
+                    EXPECT_EQ(load32(ctr + 4), r1) << counter.name;
+                }
 }
 
 } // namespace
