@@ -25,10 +25,7 @@ static_assert(VELMORAN_KEY_BYTES == 32 && VELMORAN_BLOCK_BYTES == 8 &&
               VELMORAN_IMIT_MAX_BYTES == 8 && VELMORAN_SBOX_COUNT == 8);
 static_assert(sizeof(GOST_hashcontext) == 132);
 
-template <typename T> Buf bytes_of(const T &v) {
-    const auto *p = reinterpret_cast<const unsigned char *>(&v);
-    return Buf(p, p + sizeof v);
-}
+using velmoran_test::bytes_of;
 
 // Each call that used to crash, or to do nothing and report success, with
 // a NULL pointer: -1, and the context and output as they were.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "test_util.hpp"
 #include "velmoran.h"
 
 namespace {
@@ -14,10 +15,7 @@ using Buf = std::vector<unsigned char>;
 const unsigned char kKey[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 const unsigned char kIv[8] = {8, 7, 6, 5, 4, 3, 2, 1};
 
-template <typename T> Buf bytes_of(const T &v) {
-    const auto *p = reinterpret_cast<const unsigned char *>(&v);
-    return Buf(p, p + sizeof v);
-}
+using velmoran_test::bytes_of;
 
 TEST(StandardArguments, InitRefusesNullContextNullKeyAndUnknownFlags) {
     velmoran_cipher c;

@@ -36,6 +36,12 @@ inline std::vector<unsigned char> from_hex(std::string_view text) {
     return v;
 }
 
+// The bytes of an object, to see whether a call changed it.
+template <typename T> std::vector<unsigned char> bytes_of(const T &v) {
+    const auto *p = reinterpret_cast<const unsigned char *>(&v);
+    return std::vector<unsigned char>(p, p + sizeof v);
+}
+
 // Deterministic bytes: every test run draws the same inputs.
 class Bytes {
   public:
