@@ -21,8 +21,8 @@
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
 
-#include "kernels/kernels.hpp"
 #include "kernels/multi_hash.hpp"
+#include "kernels/registry.hpp"
 
 #ifdef HAVE_GCRYPT
 #include <gcrypt.h>
@@ -87,9 +87,21 @@ struct Row {
     std::optional<Impl> gcrypt, nettle;
 };
 
-// The library's own answers, so the report names the kernels it runs.
-const char *bulk_kernel() { return velmoran::internal::bulk_kernel_name(); }
-const char *hash_kernel() { return velmoran::internal::hash_kernel_name(); }
+// The registry's own choices, so the report names the kernels it runs.
+const velmoran::internal::Sbox &builtin = velmoran::internal::builtin_sbox();
+const char *bulk_kernel() {
+    return velmoran::internal::bulk_kernel(builtin).name;
+}
+const char *hash_kernel() {
+    return velmoran::internal::hash_kernel(builtin).name;
+}
+// The widest instruction set a choice needs: the targets depend on it.
+bool needs_avx512(const velmoran::internal::BulkKernel &k) {
+    return (k.needs & velmoran::internal::kCpuAvx512) != 0;
+}
+bool needs_avx2(const velmoran::internal::BulkKernel &k) {
+    return (k.needs & velmoran::internal::kCpuAvx2) != 0;
+}
 
 // Rows whose blocks depend on the one before run the scalar rounds on the
 // byte tables.
@@ -237,12 +249,11 @@ Impl ours_hash(Data &d, std::size_t n) {
 // The public-data hash's target against nettle: 3.5x on a CPU with
 // AVX-512, 3.0x on one with AVX2 only; none for the C++ twin.
 double public_hash_target() {
-#if VELMORAN_SIMD
-    if (std::strcmp(velmoran::internal::public_hash_kernel_name(), "table") !=
-        0)
-        return velmoran::internal::avx512::supported() ? 3.5 : 3.0;
-#endif
-    return 0;
+    const unsigned needs =
+        velmoran::internal::public_hash_kernel(builtin).needs;
+    if ((needs & velmoran::internal::kCpuAvx512) != 0)
+        return 3.5;
+    return (needs & velmoran::internal::kCpuAvx2) != 0 ? 3.0 : 0;
 }
 
 // The whole hash of n bytes through the standard interface's public-data
@@ -260,7 +271,7 @@ Impl ours_public_hash(Data &d, std::size_t n) {
 // 16 messages of `each` bytes, one after another in `in`; the 16 digests
 // go to out.
 Impl ours_multi(const Buf &in, Buf &out, std::size_t each,
-                velmoran::internal::MultiHashKernel kernel) {
+                velmoran::internal::MultiHashFn kernel) {
     return {
         [&in, &out, each, kernel] {
             constexpr std::size_t n = velmoran::internal::kMultiMessages;
@@ -478,25 +489,23 @@ Impl nettle_hmac_cp(Data &d, Buf &out, std::size_t n) {
 }
 #endif
 
-// The multi-buffer kernels this CPU runs, with their targets against
-// nettle per thread.
+// The multi-buffer kernels of the registry that this CPU runs, with their
+// targets against nettle per thread.
 struct MultiKernelRow {
     const char *name;
-    velmoran::internal::MultiHashKernel kernel;
+    velmoran::internal::MultiHashFn kernel;
     double target;
 };
 
 std::vector<MultiKernelRow> multi_kernels() {
     std::vector<MultiKernelRow> k;
-#if VELMORAN_SIMD
-    if (velmoran::internal::avx512::supported())
-        k.push_back(
-            {"avx512", velmoran::internal::avx512::hash_blocks_multi, 15.0});
-    if (velmoran::internal::avx2::supported())
-        k.push_back({"avx2", velmoran::internal::avx2::hash_blocks_multi, 8.0});
-#endif
-    k.push_back(
-        {"portable", velmoran::internal::portable::hash_blocks_multi, 0});
+    for (const velmoran::internal::MultiHashKernel &m :
+         velmoran::internal::multi_hash_kernels())
+        if (m.runs_here())
+            k.push_back({m.name, m.fn,
+                         (m.needs & velmoran::internal::kCpuAvx512) != 0 ? 15.0
+                         : (m.needs & velmoran::internal::kCpuAvx2) != 0 ? 8.0
+                                                                         : 0});
     return k;
 }
 
@@ -527,7 +536,7 @@ void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
     (void)peer_out;
     Row row{"hash, public data",
             kMiB,
-            velmoran::internal::public_hash_kernel_name(),
+            velmoran::internal::public_hash_kernel(builtin).name,
             public_hash_target(),
             ours_public_hash(d, kMiB),
             {},
@@ -557,7 +566,7 @@ std::vector<StepKernelRow> step_kernels() {
                                velmoran::internal::public_hash_kernels()})
         for (const velmoran::internal::HashKernel &h : kernels)
             if (h.runs_here())
-                k.push_back({h.name, h.hash});
+                k.push_back({h.name, h.fn});
     return k;
 }
 
@@ -591,12 +600,92 @@ void add_step_rows(std::vector<Row> &rows, Data &d, Buf &peer_out) {
     }
 }
 
+// Calls of a few blocks on the bulk paths: CBC and CFB decryption and OFB
+// of 1, 4 and 8 blocks, the counter mode of 1 block.
+void add_short_rows(std::vector<Row> &rows, Data &d, Buf &peer_out,
+                    const char *bulk_k) {
+    (void)peer_out;
+    for (std::size_t n : {8, 32, 64}) {
+        Row cbc{"CBC decrypt", n, bulk_k, 0, ours_cbc(d, n, true), {}, {}};
+        Row cfb{"CFB decrypt",
+                n,
+                bulk_k,
+                0,
+                ours_stream(d, n, GOST_cfbdecrypt),
+                {},
+                {}};
+        Row ofb{"OFB (libgcrypt: CTR)",
+                n,
+                bulk_k,
+                0,
+                ours_stream(d, n, GOST_ofbencrypt),
+                {},
+                {}};
+#ifdef HAVE_GCRYPT
+        cbc.gcrypt =
+            gcrypt_mode(d, peer_out, n, GCRY_CIPHER_MODE_CBC, true, true);
+        cfb.gcrypt =
+            gcrypt_mode(d, peer_out, n, GCRY_CIPHER_MODE_CFB, true, true);
+        ofb.gcrypt =
+            gcrypt_mode(d, peer_out, n, GCRY_CIPHER_MODE_CTR, false, false);
+#endif
+        if (n != 64)
+            rows.push_back(std::move(cbc));
+        rows.push_back(std::move(cfb));
+        rows.push_back(std::move(ofb));
+    }
+    Row cnt{"CryptoPro-A CNT (libgcrypt: CTR)",         8,  bulk_k, 0,
+            ours_standard(d, 8, velmoran_cnt_crypt, 0), {}, {}};
+#ifdef HAVE_GCRYPT
+    cnt.gcrypt = gcrypt_mode(d, peer_out, 8, GCRY_CIPHER_MODE_CTR, false, false,
+                             GCRY_CIPHER_GOST28147, kCryptoProA);
+#endif
+    rows.push_back(std::move(cnt));
+}
+
+// Each bulk kernel of the registry that this CPU runs, called directly
+// under the built-in set on 64 blocks (one bit-sliced group, two AVX2
+// passes, half an AVX-512 pass) and on 1 MiB, beside libgcrypt's ECB of
+// the same bytes: the cost of a short pass against a serial block is what
+// the bit-sliced kernel's choice for its last group rests on.
+void add_bulk_kernel_rows(std::vector<Row> &rows, Data &d, Buf &peer_out) {
+    (void)peer_out;
+    for (const velmoran::internal::BulkKernel &k :
+         velmoran::internal::bulk_kernels()) {
+        if (!k.runs_here())
+            continue;
+        for (std::size_t n : {std::size_t(512), kMiB}) {
+            const velmoran::internal::BlocksFn encrypt = k.fn.encrypt;
+            Row row{std::string("ECB encrypt (kernel ") + k.name + ")",
+                    n,
+                    k.name,
+                    0,
+                    {[&d, n, encrypt] {
+                         const velmoran::internal::Key key =
+                             velmoran::internal::load_key(d.key.data());
+                         encrypt(builtin, d.in.data(), d.out.data(), n / 8,
+                                 key);
+                     },
+                     [&d, n] { return head(d.out, n); }},
+                    {},
+                    {}};
+#ifdef HAVE_GCRYPT
+            row.gcrypt =
+                gcrypt_mode(d, peer_out, n, GCRY_CIPHER_MODE_ECB, false, true);
+#endif
+            rows.push_back(std::move(row));
+        }
+    }
+}
+
 std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     (void)peer_out;
     const std::string bulk_name = bulk_kernel();
-    const double bulk = bulk_name == "avx512" ? 14.0
-                        : bulk_name == "avx2" ? 6.0
-                                              : 2.5;
+    const velmoran::internal::BulkKernel &bulk_choice =
+        velmoran::internal::bulk_kernel(builtin);
+    const double bulk = needs_avx512(bulk_choice) ? 14.0
+                        : needs_avx2(bulk_choice) ? 6.0
+                                                  : 2.5;
     const char *bulk_k = bulk_name.c_str(), *hash_k = hash_kernel();
     const unsigned kMesh = VELMORAN_KEY_MESHING;
     std::vector<Row> rows = {
@@ -639,7 +728,6 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
          {}},
         {"MAC", kMiB, kChained, 1.0, ours_mac(d, kMiB), {}, {}},
         {"hash", kMiB, hash_k, 2.5, ours_hash(d, kMiB), {}, {}},
-        // 8 blocks: above every vector kernel's threshold.
         {"CBC decrypt", 64, bulk_k, 0, ours_cbc(d, 64, true), {}, {}},
         {"hash", 64, hash_k, 0, ours_hash(d, 64), {}, {}},
         {"CryptoPro-A CFB decrypt",
@@ -728,6 +816,7 @@ std::vector<Row> make_rows(Data &d, Buf &peer_out) {
     rows[19].nettle = nettle_hmac_cp(d, peer_out, kMiB);
     rows[20].nettle = nettle_hmac_cp(d, peer_out, 64);
 #endif
+    add_short_rows(rows, d, peer_out, bulk_k);
     add_public_hash_row(rows, d, peer_out);
     return rows;
 }
@@ -802,12 +891,13 @@ int main(int argc, char **argv) {
     std::vector<Row> rows = make_rows(d, peer_out);
     add_multi_rows(rows, d, big, multi_out, peer_out);
     add_step_rows(rows, d, peer_out);
+    add_bulk_kernel_rows(rows, d, peer_out);
 
     std::printf("velmoran-bench: bulk kernel %s, hash kernel %s, "
                 "multi-buffer kernel %s; libgcrypt %s; nettle %s\n",
                 bulk_kernel(), hash_kernel(),
-                velmoran::internal::multi_hash_kernel_name(), gcrypt_version,
-                nettle_version);
+                velmoran::internal::multi_hash_kernel(builtin).name,
+                gcrypt_version, nettle_version);
     std::printf("MB/s = 10^6 bytes/s, median of %d alternating rounds of at "
                 "least %.0f ms each; x = median ratio per round\n\n",
                 opt.rounds, opt.min_ms);

@@ -1,5 +1,7 @@
 # velmoran_c_module(<name> EXPORTS <version script> SOURCES <source>...
-#                   [SHARED_SOURCES <source>...] [OBJECTS <object library>...]
+#                   [SHARED_SOURCES <source>...] [INTERNAL_SOURCES <source>...]
+#                   [INTERNAL_DEFINITIONS <definition>...]
+#                   [OBJECTS <object library>...]
 #                   [INCLUDES <dir>...] [INTERNAL_INCLUDES <dir>...]
 #                   [LIBRARIES <library>...])
 #
@@ -10,7 +12,9 @@
 #   linking as C keeps libstdc++ out of its run-time needs. SHARED_SOURCES
 #   are built into it alone.
 # - <name>_internal, the same objects as a static archive, for tests,
-#   fuzzers and the benchmark, which look inside.
+#   fuzzers and the benchmark, which look inside. INTERNAL_SOURCES are built
+#   into it alone, with INTERNAL_DEFINITIONS, which whoever links it sees
+#   too: test-only hooks that the shared object never has.
 # OBJECTS are further object libraries (made with velmoran_object_library)
 # whose objects both libraries take in. INCLUDES are the public include
 # folders of both; INTERNAL_INCLUDES are seen by the module's own sources
@@ -20,7 +24,7 @@
 function(velmoran_c_module name)
     cmake_parse_arguments(PARSE_ARGV 1 arg ""
         "EXPORTS"
-        "SOURCES;SHARED_SOURCES;OBJECTS;INCLUDES;INTERNAL_INCLUDES;LIBRARIES")
+        "SOURCES;SHARED_SOURCES;INTERNAL_SOURCES;INTERNAL_DEFINITIONS;OBJECTS;INCLUDES;INTERNAL_INCLUDES;LIBRARIES")
 
     set(objects $<TARGET_OBJECTS:${name}_objects>)
     foreach(library ${arg_OBJECTS})
@@ -30,7 +34,9 @@ function(velmoran_c_module name)
     velmoran_object_library(${name}_objects SOURCES ${arg_SOURCES}
         INCLUDES ${arg_INCLUDES} ${arg_INTERNAL_INCLUDES})
     add_library(${name} SHARED ${arg_SHARED_SOURCES} ${objects})
-    add_library(${name}_internal STATIC ${objects})
+    add_library(${name}_internal STATIC ${arg_INTERNAL_SOURCES} ${objects})
+    target_compile_definitions(${name}_internal PUBLIC
+        ${arg_INTERNAL_DEFINITIONS})
 
     target_include_directories(${name} PUBLIC ${arg_INCLUDES})
     target_include_directories(${name} PRIVATE ${arg_INTERNAL_INCLUDES})
@@ -42,6 +48,12 @@ function(velmoran_c_module name)
         VISIBILITY_INLINES_HIDDEN ON
     )
     target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
+    set_target_properties(${name}_internal PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+    )
+    target_compile_options(${name}_internal PRIVATE -fno-exceptions -fno-rtti)
     target_link_libraries(${name}_objects PUBLIC ${arg_LIBRARIES})
     target_link_libraries(${name}_internal PUBLIC ${arg_LIBRARIES})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})

@@ -1,86 +1,61 @@
-// The kernels against the single-block transform. For random keys, block
-// counts and standard S-box sets the portable bulk kernel, the AVX2 and
-// AVX-512 ones (on a CPU that has them) and the dispatcher all give what
-// encrypting or decrypting one block at a time gives (the table-free
-// rounds, which for the built-in set give the legacy single-block path's
-// bytes), in place or not and with the run split over two calls, and
-// decryption undoes encryption; the AVX-512 kernel under any standard
-// S-box set gives what libgcrypt gives under it.
-// The portable hash step's four encryptions, each block under its own key,
-// give what four single encryptions give, and the AVX2, AVX-512, table
-// and dispatched hash kernels (the public-data ones too) give what the
-// portable step gives block by block, under every S-box set.
+// The kernels of the registry against the single-block transform. For
+// random keys, block counts and standard S-box sets every bulk kernel that
+// runs here gives what encrypting or decrypting one block at a time gives
+// (the table-free rounds, which for the built-in set give the legacy
+// single-block path's bytes), in place or not and with the run split over
+// two calls, and decryption undoes encryption; each input also holds one of
+// them, in turn, to libgcrypt's ECB under its set. The portable hash
+// step's four encryptions, each block under its own key, give what four
+// single encryptions give, and every hash step kernel (the public-data ones
+// too) gives what the portable step gives block by block, under every
+// S-box set.
 #include <gcrypt.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "gcrypt_oracle.hpp"
 #include "core/table_rounds.hpp"
-#include "kernels/kernels.hpp"
 #include "core/packed_rounds.hpp"
+#include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 
 namespace {
 
 using Buf = std::vector<uint8_t>;
-using Kernel = void(const velmoran::internal::Sbox &, const unsigned char *,
-                    unsigned char *, std::size_t,
-                    const velmoran::internal::Key &);
+using velmoran::internal::BulkKernel;
+using velmoran::internal::HashKernel;
 
-using HashKernel = void(const velmoran::internal::Sbox &, uint32_t *,
-                        const unsigned char *, std::size_t);
+// The registry's kernels that run here: the bulk ones (the one that is not
+// constant-time too), and the hash step ones, the public-data ones
+// included.
+template <typename K>
+std::vector<const K *>
+running(std::initializer_list<std::span<const K>> lists) {
+    std::vector<const K *> k;
+    for (const std::span<const K> list : lists)
+        for (const K &x : list)
+            if (x.runs_here())
+                k.push_back(&x);
+    return k;
+}
 
-struct HashKernelName {
-    const char *name;
-    HashKernel *hash;
-};
-
-std::vector<HashKernelName> hash_kernels() {
-    std::vector<HashKernelName> list{
-        {"dispatch", velmoran::internal::hash_blocks},
-        {"dispatch public", velmoran::internal::hash_blocks_public}};
-    for (const auto kernels : {velmoran::internal::hash_kernels(),
-                               velmoran::internal::public_hash_kernels()})
-        for (const velmoran::internal::HashKernel &k : kernels)
-            if (k.runs_here())
-                list.push_back({k.name, k.hash});
+const std::vector<const BulkKernel *> &all_kernels() {
+    static const std::vector<const BulkKernel *> list =
+        running({velmoran::internal::bulk_kernels()});
     return list;
 }
 
-struct KernelPair {
-    const char *name;
-    Kernel *encrypt, *decrypt;
-};
-
-std::vector<KernelPair> kernels() {
-    std::vector<KernelPair> list{
-        {"portable", velmoran::internal::portable::encrypt_blocks,
-         velmoran::internal::portable::decrypt_blocks},
-        {"dispatch", velmoran::internal::encrypt_blocks,
-         velmoran::internal::decrypt_blocks},
-    };
-#if VELMORAN_SIMD
-    if (velmoran::internal::avx2::supported())
-        list.push_back({"avx2", velmoran::internal::avx2::encrypt_blocks,
-                        velmoran::internal::avx2::decrypt_blocks});
-    if (velmoran::internal::avx512::supported())
-        list.push_back({"avx512", velmoran::internal::avx512::encrypt_blocks,
-                        velmoran::internal::avx512::decrypt_blocks});
-#endif
-    return list;
-}
-
-const std::vector<KernelPair> &all_kernels() {
-    static const std::vector<KernelPair> list = kernels();
-    return list;
-}
-
-const std::vector<HashKernelName> &all_hash_kernels() {
-    static const std::vector<HashKernelName> list = hash_kernels();
+const std::vector<const HashKernel *> &all_hash_kernels() {
+    static const std::vector<const HashKernel *> list =
+        running({velmoran::internal::hash_kernels(),
+                 velmoran::internal::public_hash_kernels()});
     return list;
 }
 
@@ -119,18 +94,18 @@ void check_hash(velmoran_fuzz::FuzzInput &input) {
     for (std::size_t b = 0; b < n; ++b)
         velmoran::internal::portable::hash_blocks(set, want,
                                                   blocks.data() + 32 * b, 1);
-    for (const HashKernelName &k : all_hash_kernels()) {
+    for (const HashKernel *k : all_hash_kernels()) {
         uint32_t h[8];
         std::copy(start, start + 8, h);
-        k.hash(set, h, blocks.data(), n);
+        k->fn(set, h, blocks.data(), n);
         FUZZ_CHECK(std::equal(h, h + 8, want));
     }
 }
 
-#if VELMORAN_SIMD
-// The AVX-512 kernel under the set numbered `set` against libgcrypt's ECB
-// under the same set.
-void check_set(int set, const Buf &raw_key, const Buf &in) {
+// Kernel k under the set numbered `set` against libgcrypt's ECB under the
+// same set.
+void check_set(const BulkKernel &k, int set, const Buf &raw_key,
+               const Buf &in) {
     const std::size_t blocks = in.size() / 8;
     gcry_cipher_hd_t h;
     FUZZ_CHECK(gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB,
@@ -148,27 +123,24 @@ void check_set(int set, const Buf &raw_key, const Buf &in) {
     const velmoran::internal::Sbox &s = velmoran::internal::kSboxSets[set];
     const velmoran::internal::Key key =
         velmoran::internal::load_key(raw_key.data());
-    velmoran::internal::avx512::encrypt_blocks(s, in.data(), ours.data(),
-                                               blocks, key);
+    k.fn.encrypt(s, in.data(), ours.data(), blocks, key);
     FUZZ_CHECK(ours == want);
-    velmoran::internal::avx512::decrypt_blocks(s, ours.data(), ours.data(),
-                                               blocks, key);
+    k.fn.decrypt(s, ours.data(), ours.data(), blocks, key);
     FUZZ_CHECK(ours == in);
 }
-#endif
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     velmoran_fuzz::start_gcrypt();
-    for (const KernelPair &k : all_kernels())
-        std::fprintf(stderr, "bulk kernel under test: %s\n", k.name);
-#if VELMORAN_SIMD
-    if (!velmoran::internal::avx512::supported())
-        std::fprintf(stderr, "avx512 kernel skipped: no AVX-512\n");
-#endif
-    for (const HashKernelName &k : all_hash_kernels())
-        std::fprintf(stderr, "hash kernel under test: %s\n", k.name);
+    for (const BulkKernel *k : all_kernels())
+        std::fprintf(stderr, "bulk kernel under test: %s\n", k->name);
+    for (const BulkKernel &k : velmoran::internal::bulk_kernels())
+        if (!k.runs_here())
+            std::fprintf(stderr, "%s skipped: this CPU does not run it\n",
+                         k.name);
+    for (const HashKernel *k : all_hash_kernels())
+        std::fprintf(stderr, "hash kernel under test: %s\n", k->name);
     return 0;
 }
 
@@ -202,28 +174,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
             FUZZ_CHECK(std::equal(legacy.begin(), legacy.end(),
                                   enc_ref.begin() + static_cast<long>(at)));
         }
-    for (const KernelPair &k : all_kernels()) {
+    for (const BulkKernel *kp : all_kernels()) {
+        if (!kp->takes(s))
+            continue;
+        const BulkKernel &k = *kp;
         Buf enc(in.size()), dec(in.size());
-        k.encrypt(s, in.data(), enc.data(), blocks, key);
-        k.decrypt(s, in.data(), dec.data(), blocks, key);
+        k.fn.encrypt(s, in.data(), enc.data(), blocks, key);
+        k.fn.decrypt(s, in.data(), dec.data(), blocks, key);
         FUZZ_CHECK(enc == enc_ref);
         FUZZ_CHECK(dec == dec_ref);
         Buf same = enc;
-        k.decrypt(s, same.data(), same.data(), blocks, key);
+        k.fn.decrypt(s, same.data(), same.data(), blocks, key);
         FUZZ_CHECK(same == in);
-        k.encrypt(s, same.data(), same.data(), blocks, key);
+        k.fn.encrypt(s, same.data(), same.data(), blocks, key);
         FUZZ_CHECK(same == enc_ref);
         // The same run over two calls, the first ending anywhere.
         const std::size_t first = split_choice % (blocks + 1);
         Buf split(in.size());
-        k.encrypt(s, in.data(), split.data(), first, key);
-        k.encrypt(s, in.data() + 8 * first, split.data() + 8 * first,
-                  blocks - first, key);
+        k.fn.encrypt(s, in.data(), split.data(), first, key);
+        k.fn.encrypt(s, in.data() + 8 * first, split.data() + 8 * first,
+                     blocks - first, key);
         FUZZ_CHECK(split == enc_ref);
     }
-#if VELMORAN_SIMD
-    if (velmoran::internal::avx512::supported())
-        check_set(set, raw_key, in);
-#endif
+    // One kernel per input against libgcrypt, in turn.
+    const std::vector<const BulkKernel *> &kernels = all_kernels();
+    const BulkKernel &oracle_kernel = *kernels[split_choice % kernels.size()];
+    if (oracle_kernel.takes(s))
+        check_set(oracle_kernel, set, raw_key, in);
     return 0;
 }

@@ -18,7 +18,7 @@ inline uint32_t packed_round(const uint64_t *p, uint32_t b, uint32_t x) {
     return b ^ rotl32(y, 11);
 }
 
-// As run_rounds in gost_core.hpp, under set s.
+// As run_rounds in table_rounds.hpp, under set s.
 inline void run_rounds(const Sbox &s, uint32_t &a, uint32_t &b, const Key &key,
                        const RoundOrder &order, int count = kRounds) {
     const uint64_t *p = s.packed;

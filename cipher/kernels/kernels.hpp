@@ -1,93 +1,67 @@
-// Bulk kernels: many independent blocks under one key, for the modes whose
-// block inputs are known ahead (CBC and CFB decryption, OFB), and the hash
-// step over a run of message blocks. Cipher blocks are 8 bytes each, read
-// and written in the library's byte order; in may equal out.
+// Each kernel's functions, by instruction set and technique; registry.cpp
+// describes them and chooses among them, and nothing else calls them but
+// the tests. Cipher blocks are 8 bytes each, read and written in the
+// library's byte order; in may equal out.
 #pragma once
 
 #include <cstddef>
-#include <span>
+#include <cstdint>
 
 #include "core/build_config.hpp"
-#include "core/table_rounds.hpp"
+#include "core/key.hpp"
 #include "sbox/set.hpp"
+
+// The public-data hash kernels in inline assembly need the optimiser's
+// register allocation: unoptimised builds leave them out.
+#if defined(__OPTIMIZE__) && VELMORAN_SIMD
+#define VELMORAN_STEP_ASM 1
+#else
+#define VELMORAN_STEP_ASM 0
+#endif
 
 namespace velmoran::internal {
 
-// The kernel the dispatcher picks for n blocks on this CPU, under S-box
-// set s.
-void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
-void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key);
-
-// As encrypt_blocks and decrypt_blocks for a few blocks, always without
-// tables: the AVX-512 or AVX2 kernel where the CPU has one, else the
-// table-free single-block rounds.
-void crypt_blocks_table_free(const Sbox &s, const unsigned char *in,
-                             unsigned char *out, std::size_t n, const Key &key,
-                             bool decrypt);
-
-// The hash step under the S-box set s over n message blocks of 32 bytes
-// (words in the library's byte order), in turn: h, the chaining value as
-// words, is replaced by the step of (h, block) for each block.
-void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
-                 std::size_t n);
-
-// The hash step as hash_blocks, under the S-box set s, for data the caller
-// declares public: the kernel the dispatcher picks for it may look up
-// tables indexed by the data and the keys. Never for secrets.
-void hash_blocks_public(const Sbox &s, uint32_t h[8],
-                        const unsigned char *blocks, std::size_t n);
-
-// A hash step kernel as the dispatchers pick it: its name, its function,
-// whether this CPU runs it, and whether it reads the wide tables.
-struct HashKernel {
-    const char *name;
-    void (*hash)(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
-                 std::size_t n);
-    bool (*runs_here)();
-    bool wide_tables;
-};
-
-// The constant-time hash step kernels of this build, in hash_blocks' order
-// of preference: it takes the first that runs here (the last runs
-// everywhere). The tests and the benchmark run every one that runs here.
-std::span<const HashKernel> hash_kernels();
-// The public-data ones, likewise for hash_blocks_public, which passes over
-// the ones on wide tables where the first-level data cache would not hold
-// them.
-std::span<const HashKernel> public_hash_kernels();
-
-// Names of the kernels that hash_blocks and hash_blocks_public use on this
-// CPU.
-const char *hash_kernel_name();
-const char *public_hash_kernel_name();
-
-// Name of the kernel that bulk calls use on this CPU: "avx512", "avx2" or
-// "portable".
-const char *bulk_kernel_name();
-
-// Groups of 64 blocks bit-sliced, the rest through the byte tables with
-// several blocks' rounds interleaved.
 namespace portable {
-// Number of blocks crypt_sliced takes.
-constexpr int kSlicedBlocks = 64;
-// Encrypts (or decrypts) the 64 blocks at in into out (in may equal out),
-// bit-sliced.
-void crypt_sliced(const Sbox &s, const unsigned char *in, unsigned char *out,
-                  const Key &key, bool decrypt);
-void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+// Bit-sliced: 64 blocks a pass, the substitutions as logic on bit slices;
+// a last group of fewer blocks runs padded, or, for a few blocks, on the
+// serial kernel. The *_builtin pair runs circuits built at compile time
+// from the built-in set's rows and takes only that set; the other pair
+// takes any set by its circuit indices.
+void encrypt_sliced_builtin(const Sbox &s, const unsigned char *in,
+                            unsigned char *out, std::size_t n, const Key &key);
+void decrypt_sliced_builtin(const Sbox &s, const unsigned char *in,
+                            unsigned char *out, std::size_t n, const Key &key);
+void encrypt_sliced(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
-void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
+void decrypt_sliced(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
-// The hash step's four encryptions under the set s: lane j of (a, b) under
-// keys[j]; on return lane j's output block is (b[j], a[j]), as for
-// encrypt_words.
+
+// Serial: one block after another through the table-free packed rounds
+// (core/packed_rounds.hpp).
+void encrypt_serial(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+void decrypt_serial(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key);
+
+// Table lanes: several blocks' rounds interleaved through the expanded byte
+// tables, indexed by key and data. Not constant-time; no mode uses it.
+void encrypt_table_lanes(const Sbox &s, const unsigned char *in,
+                         unsigned char *out, std::size_t n, const Key &key);
+void decrypt_table_lanes(const Sbox &s, const unsigned char *in,
+                         unsigned char *out, std::size_t n, const Key &key);
+
+// The hash step's four encryptions under the set s on the packed rounds,
+// interleaved: lane j of (a, b) under keys[j]; on return lane j's output
+// block is (b[j], a[j]), as for encrypt_words.
 void encrypt_four(const Sbox &s, uint32_t (&a)[4], uint32_t (&b)[4],
                   const Key (&keys)[4]);
-// The scalar hash step, block by block.
+// The scalar hash step, block by block, on encrypt_four.
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
+// The messages one after another through hash_blocks.
+void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
+                       const unsigned char *const *blocks, std::size_t count,
+                       std::size_t n);
 } // namespace portable
 
 // The public-data hash step in C++: the four encryptions as interleaved
@@ -99,44 +73,46 @@ void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
 } // namespace table
 
 #if VELMORAN_SIMD
-// 32 blocks per pass, byte-sliced, with the stored S-box rows as vpshufb
-// tables; hash_blocks runs the step's four encryptions one per vector lane,
-// with the rows of the set it is given, and keeps the chaining value in
-// registers. Needs AVX2: call only when avx2::supported() is true.
+// Needs AVX2. encrypt_blocks and decrypt_blocks: 32 blocks per pass,
+// byte-sliced, the stored S-box rows as vpshufb tables, a short last pass
+// on a padded copy. hash_blocks: the step's four encryptions one per
+// vector lane, the chaining value in registers. hash_blocks_multi: 16
+// messages byte-sliced.
 namespace avx2 {
-bool supported();
 void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
+void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
+                       const unsigned char *const *blocks, std::size_t count,
+                       std::size_t n);
 } // namespace avx2
 
-// 128 blocks per pass, one word of 16 blocks per register, the S-box rows of
-// s as vpermb tables; a short last pass runs only the groups of 16 it needs.
-// hash_blocks is the AVX2 step's layout with vpermb rounds. Needs AVX-512 F,
-// BW, VL and VBMI: call only when avx512::supported() is true.
+// Needs AVX-512 F, BW, VL and VBMI. encrypt_blocks and decrypt_blocks: 128
+// blocks per pass, one word of 16 blocks per register, the S-box rows as
+// vpermb tables; a short last pass runs only the groups of 16 it needs,
+// its loads and stores masked. hash_blocks: the AVX2 step's layout with
+// vpermb rounds. hash_blocks_multi: 16 messages, words in lanes.
 namespace avx512 {
-bool supported();
 void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                     std::size_t n, const Key &key);
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
+void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
+                       const unsigned char *const *blocks, std::size_t count,
+                       std::size_t n);
 } // namespace avx512
 
 // The public-data hash step on x86-64: the table kernel's rounds as inline
 // assembly, keys and psi on vector registers beside them. Not
 // constant-time. hash_blocks looks up the rotated byte tables, and
-// hash_blocks_wide the wide tables, the faster where the first-level data
-// cache holds them (wide_tables_fit()) and the CPU has BMI1
-// (wide_supported()). table_avx2 needs AVX2; table_avx512 makes the keys
-// with AVX-512 F, BW and VBMI: call it only when avx512::supported().
+// hash_blocks_wide the wide tables (BMI1 too). table_avx2 needs AVX2;
+// table_avx512 makes the keys with AVX-512. Only where VELMORAN_STEP_ASM.
 namespace table_avx2 {
-bool wide_supported(); // AVX2 and BMI1
-bool wide_tables_fit();
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n);
 void hash_blocks_wide(const Sbox &s, uint32_t h[8], const unsigned char *blocks,

@@ -4,7 +4,7 @@
 #include "legacy/hash_context.hpp"
 #include "legacy/hash_context_fields.hpp"
 #include "modes/hash_absorb.hpp"
-#include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 #include "velmoran.h"
 
 #include <cstddef>
@@ -51,7 +51,7 @@ void count_bits(State &s, uint64_t bits) {
 void absorb(const Sbox &set, State &s, const unsigned char *blocks,
             std::size_t n) {
     count_bits(s, 256 * uint64_t(n));
-    absorb_blocks(set, hash_blocks, s.checksum, s.chain, blocks, n);
+    absorb_blocks(set, hash_kernel(set), s.checksum, s.chain, blocks, n);
 }
 
 } // namespace
@@ -97,7 +97,7 @@ void velmoran::internal::hash_final(const Sbox &set, void *digest,
         for (uint32_t i = have; i < 32; ++i)
             pending[i] = 0;
         count_bits(s, 8 * have);
-        absorb_blocks(set, hash_blocks, s.checksum, s.chain, pending, 1);
+        absorb_blocks(set, hash_kernel(set), s.checksum, s.chain, pending, 1);
     }
     hash_length_and_checksum(set, s.chain, s.bitcount, s.checksum);
     store_state(ctx, s);

@@ -6,7 +6,7 @@
 
 #include "core/table_rounds.hpp"
 #include "legacy/hash_context_fields.hpp"
-#include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 #include "kernels/multi_hash.hpp"
 #include "velmoran.h"
 
@@ -54,8 +54,7 @@ void settle(Lane &l) {
 
 void hash_update_multi(GOST_hashcontext *const *ctx,
                        const unsigned char *const *data, std::size_t count,
-                       std::size_t len, MultiHashKernel kernel,
-                       const Sbox &set) {
+                       std::size_t len, MultiHashFn kernel, const Sbox &set) {
     if (count > kMultiMessages)
         count = kMultiMessages;
     Lane lanes[kMultiMessages];

@@ -1,7 +1,8 @@
 // The block cipher as the modes see it: a bulk call for blocks whose inputs
 // are all known (ECB, CBC and CFB decryption, the counter modes), which
-// always runs on the CPU's constant-time bulk kernel, and a serial call for
-// the one block of a feedback chain (CBC and CFB encryption).
+// always runs on the constant-time bulk kernel the registry chose when the
+// cipher was made, once per call, and a serial call for the one block of a
+// feedback chain (CBC and CFB encryption).
 //
 // SetCipher is a set's cipher, constant-time throughout: its serial call
 // uses the table-free packed rounds. BuiltinTableCipher is the built-in
@@ -15,7 +16,7 @@
 #include "core/key.hpp"
 #include "core/packed_rounds.hpp"
 #include "core/table_rounds.hpp"
-#include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 #include "sbox/set.hpp"
 
 namespace velmoran::internal {
@@ -24,18 +25,20 @@ namespace velmoran::internal {
 struct SetCipher {
     const Sbox *set;
     Key key;
+    const BulkKernel *bulk;
 
-    SetCipher(const Sbox *s, const Key &k) : set(s), key(k) {}
+    SetCipher(const Sbox *s, const Key &k)
+        : set(s), key(k), bulk(&bulk_kernel(*s)) {}
     SetCipher(const SetCipher &) = delete;
     ~SetCipher() { wipe(&key, sizeof key); }
 
     void encrypt(const unsigned char *in, unsigned char *out,
                  std::size_t n) const {
-        encrypt_blocks(*set, in, out, n, key);
+        bulk->fn.encrypt(*set, in, out, n, key);
     }
     void decrypt(const unsigned char *in, unsigned char *out,
                  std::size_t n) const {
-        decrypt_blocks(*set, in, out, n, key);
+        bulk->fn.decrypt(*set, in, out, n, key);
     }
     void encrypt_serial(const unsigned char *in, unsigned char *out) const {
         crypt_block(*set, in, out, key, false);

@@ -9,26 +9,22 @@
 
 #include "core/bytes.hpp"
 #include "core/hash_sums.hpp"
-#include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 
 namespace velmoran::internal {
 
 constexpr std::size_t kRunBlocks = 256;
 
-// The hash step kernel over n blocks, as hash_blocks and hash_blocks_public
-// are.
-using HashSteps = void (*)(const Sbox &s, uint32_t h[8],
-                           const unsigned char *blocks, std::size_t n);
-
-// n whole blocks (32 bytes each) into the checksum and the chain.
-inline void absorb_blocks(const Sbox &s, HashSteps steps, uint32_t checksum[8],
-                          uint32_t chain[8], const unsigned char *blocks,
-                          std::size_t n) {
+// n whole blocks (32 bytes each) into the checksum and the chain, on the
+// hash step kernel the caller took from the registry for the call.
+inline void absorb_blocks(const Sbox &s, const HashKernel &steps,
+                          uint32_t checksum[8], uint32_t chain[8],
+                          const unsigned char *blocks, std::size_t n) {
     while (n > 0) {
         const std::size_t run = n < kRunBlocks ? n : kRunBlocks;
         for (std::size_t i = 0; i < run; ++i)
             add_to_checksum(checksum, blocks + 32 * i);
-        steps(s, chain, blocks, run);
+        steps.fn(s, chain, blocks, run);
         blocks += 32 * run;
         n -= run;
     }

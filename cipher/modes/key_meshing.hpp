@@ -4,8 +4,7 @@
 #pragma once
 
 #include "core/bytes.hpp"
-#include "kernels/kernels.hpp"
-#include "core/packed_rounds.hpp"
+#include "kernels/registry.hpp"
 
 namespace velmoran::internal {
 
@@ -18,14 +17,16 @@ inline constexpr unsigned char kMeshConstant[32] = {
     0x07, 0x12, 0xC0, 0x86, 0xDC, 0xC2, 0xEF, 0x4C, 0xA9, 0x2B};
 
 // Replaces key by its meshed form and, if block is not null, encrypts the
-// 8 bytes at block under the new key.
-inline void mesh_key(const Sbox &s, Key &key, unsigned char *block) {
+// 8 bytes at block under the new key, both on the call's constant-time
+// bulk kernel.
+inline void mesh_key(const Sbox &s, Key &key, unsigned char *block,
+                     const BulkKernel &bulk) {
     unsigned char k[32];
-    crypt_blocks_table_free(s, kMeshConstant, k, 4, key, true);
+    bulk.fn.decrypt(s, kMeshConstant, k, 4, key);
     key = load_key(k);
     wipe(k, sizeof k);
     if (block)
-        crypt_blocks_table_free(s, block, block, 1, key, false);
+        bulk.fn.encrypt(s, block, block, 1, key);
 }
 
 } // namespace velmoran::internal

@@ -28,7 +28,7 @@ struct MeshedSections {
 
     template <class Cipher> void open(Cipher &c, unsigned char *block) {
         if (on && used == kMeshBlocks) {
-            mesh_key(*c.set, c.key, block);
+            mesh_key(*c.set, c.key, block, *c.bulk);
             used = 0;
         }
     }

@@ -33,8 +33,8 @@ void velmoran::internal::hash94_update(Hash94State &h, const unsigned char *src,
                                        std::size_t len) {
     if (len == 0)
         return;
-    const HashSteps steps =
-        h.public_data != 0 ? hash_blocks_public : hash_blocks;
+    const HashKernel &steps =
+        h.public_data != 0 ? public_hash_kernel(*h.set) : hash_kernel(*h.set);
     add_bit_count(h.bitcount, len);
     uint32_t have = h.pendingcount;
     if (have > 0) {
@@ -60,8 +60,9 @@ void velmoran::internal::hash94_finish(Hash94State &h, unsigned char *digest) {
     if (h.pendingcount > 0) {
         for (uint32_t i = h.pendingcount; i < 32; ++i)
             h.pending[i] = 0;
-        const HashSteps steps =
-            h.public_data != 0 ? hash_blocks_public : hash_blocks;
+        const HashKernel &steps = h.public_data != 0
+                                      ? public_hash_kernel(*h.set)
+                                      : hash_kernel(*h.set);
         absorb_blocks(*h.set, steps, h.checksum, h.chain, h.pending, 1);
     }
     hash_length_and_checksum(*h.set, h.chain, h.bitcount, h.checksum);

@@ -42,12 +42,14 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "core/table_rounds.hpp"
+#include "core/packed_rounds.hpp"
 #include "kernels/kernels.hpp"
 #include "kernels/multi_hash.hpp"
-#include "core/packed_rounds.hpp"
+#include "kernels/registry.hpp"
 #include "velmoran.h"
 
 namespace {
@@ -85,13 +87,15 @@ constexpr std::size_t kSlicedCounts[] = {64, 128};
 
 template <std::size_t N>
 bool probe_bulk(Kernel *encrypt, Kernel *decrypt,
-                const std::size_t (&counts)[N]) {
+                const std::size_t (&counts)[N], bool any_set = true) {
     std::mt19937 gen(28147);
     bool ok = true;
     // The built-in set, and CryptoPro-A: the set is data the kernel takes.
     for (const velmoran::internal::Sbox *s :
          {&velmoran::internal::kSboxSets[0], &velmoran::internal::kSboxSets[3]})
-        for (std::size_t n : counts) {
+        for (std::size_t n : any_set || s == &velmoran::internal::kSboxSets[0]
+                                 ? std::span<const std::size_t>(counts)
+                                 : std::span<const std::size_t>()) {
             std::vector<unsigned char> raw_key = random_bytes(gen, 32),
                                        data = random_bytes(gen, 8 * n),
                                        expected(8 * n), enc(8 * n), dec(8 * n);
@@ -149,7 +153,7 @@ bool probe_hash_blocks(HashKernel *hash_blocks) {
 // A multi-buffer kernel on 16 secret messages from secret chaining values,
 // then the context-level update on them, each context starting with a
 // different number of pending bytes.
-bool probe_multi(velmoran::internal::MultiHashKernel kernel) {
+bool probe_multi(velmoran::internal::MultiHashFn kernel) {
     constexpr std::size_t n = velmoran::internal::kMultiMessages, blocks = 3;
     std::mt19937 gen(1611);
     std::vector<unsigned char> data = random_bytes(gen, 32 * blocks * n);
@@ -310,8 +314,8 @@ bool probe_public() {
     velmoran::internal::portable::hash_blocks(
         velmoran::internal::builtin_sbox(), want, blocks.data(), 3);
     secret(blocks.data(), blocks.size());
-    velmoran::internal::hash_blocks_public(velmoran::internal::builtin_sbox(),
-                                           h, blocks.data(), 3);
+    velmoran::internal::public_hash_kernel(velmoran::internal::builtin_sbox())
+        .fn(velmoran::internal::builtin_sbox(), h, blocks.data(), 3);
     public_result(h, 8);
     for (int i = 0; i < 8; ++i)
         if (h[i] != want[i]) {
@@ -319,17 +323,6 @@ bool probe_public() {
             return false;
         }
     return true;
-}
-
-// The bit-sliced path alone, on whole groups of 64 blocks.
-template <bool Decrypt>
-void sliced(const velmoran::internal::Sbox &s, const unsigned char *in,
-            unsigned char *out, std::size_t n,
-            const velmoran::internal::Key &key) {
-    constexpr std::size_t group = velmoran::internal::portable::kSlicedBlocks;
-    for (std::size_t at = 0; at + group <= n; at += group)
-        velmoran::internal::portable::crypt_sliced(s, in + 8 * at, out + 8 * at,
-                                                   key, Decrypt);
 }
 
 // CBC and CFB encryption of whole blocks, CFB across a key meshing and
@@ -379,7 +372,7 @@ int verdict(bool ok) { return ok ? 0 : 1; }
 
 bool have_avx2() {
 #if VELMORAN_SIMD
-    if (velmoran::internal::avx2::supported())
+    if (velmoran::internal::cpu_features() & velmoran::internal::kCpuAvx2)
         return true;
     std::printf("this CPU has no AVX2\n");
 #else
@@ -390,7 +383,7 @@ bool have_avx2() {
 
 bool have_avx512() {
 #if VELMORAN_SIMD
-    if (velmoran::internal::avx512::supported())
+    if (velmoran::internal::cpu_features() & velmoran::internal::kCpuAvx512)
         return true;
     std::printf("skipped: no AVX-512 on the CPU valgrind emulates (valgrind "
                 "3.19 cannot run AVX-512 instructions); the AVX-512 kernels "
@@ -410,16 +403,20 @@ int main(int argc, char **argv) {
     }
     const char *which = argc > 1 ? argv[1] : "";
     if (std::strcmp(which, "portable") == 0) {
-        const bool bulk =
-            probe_bulk(velmoran::internal::portable::encrypt_blocks,
-                       velmoran::internal::portable::decrypt_blocks, kCounts);
-        return verdict(probe_four(velmoran::internal::portable::encrypt_four) &&
-                       bulk);
+        return verdict(probe_bulk(
+            velmoran::internal::portable::encrypt_table_lanes,
+            velmoran::internal::portable::decrypt_table_lanes, kCounts));
     }
     if (std::strcmp(which, "public") == 0)
         return verdict(probe_public());
     if (std::strcmp(which, "sliced") == 0)
-        return verdict(probe_bulk(sliced<false>, sliced<true>, kSlicedCounts));
+        return verdict(
+            probe_four(velmoran::internal::portable::encrypt_four) &&
+            probe_bulk(velmoran::internal::portable::encrypt_sliced_builtin,
+                       velmoran::internal::portable::decrypt_sliced_builtin,
+                       kCounts, false) &&
+            probe_bulk(velmoran::internal::portable::encrypt_sliced,
+                       velmoran::internal::portable::decrypt_sliced, kCounts));
     if (std::strcmp(which, "standard") == 0)
         return verdict(probe_standard());
     if (std::strcmp(which, "hash") == 0)

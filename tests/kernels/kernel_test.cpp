@@ -1,8 +1,8 @@
-// Every bulk kernel gives what the single-block path gives, for any block
-// count (whole AVX2 and AVX-512 passes, short last passes, nothing), in
-// place or not and split over calls; the AVX-512 kernel gives what
-// libgcrypt gives under each standard S-box set; the hash step's kernels
-// agree with the portable step block by block.
+// Every bulk kernel of the registry gives what the single-block path gives,
+// for any block count (whole passes, short last passes, nothing), in place
+// or not and split over calls, and what libgcrypt gives under each
+// standard S-box set; the hash step's kernels agree with the portable step
+// block by block; the registry's choices run here and are constant-time.
 #include <gtest/gtest.h>
 
 #include <gcrypt.h>
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/packed_rounds.hpp"
+#include "core/table_rounds.hpp"
 #include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 #include "test_util.hpp"
 // The public C++ interface beside the internal one: no name may collide.
 #include "velmoran.hpp"
@@ -24,37 +26,16 @@ using Buf = std::vector<unsigned char>;
 using velmoran::internal::Key;
 using velmoran_test::Bytes;
 
-using BlocksFn = void (*)(const velmoran::internal::Sbox &,
-                          const unsigned char *, unsigned char *, std::size_t,
-                          const Key &);
+using velmoran::internal::BulkKernel;
+using velmoran::internal::Sbox;
 
-using HashFn = void (*)(const velmoran::internal::Sbox &, uint32_t *,
-                        const unsigned char *, std::size_t);
-
-struct Kernel {
-    const char *name;
-    BlocksFn encrypt, decrypt;
-    HashFn hash;
-};
-
-std::vector<Kernel> kernels() {
-    std::vector<Kernel> k = {
-        {"portable", velmoran::internal::portable::encrypt_blocks,
-         velmoran::internal::portable::decrypt_blocks,
-         velmoran::internal::portable::hash_blocks},
-        {"dispatch", velmoran::internal::encrypt_blocks,
-         velmoran::internal::decrypt_blocks, velmoran::internal::hash_blocks},
-    };
-#if VELMORAN_SIMD
-    if (velmoran::internal::avx2::supported())
-        k.push_back({"avx2", velmoran::internal::avx2::encrypt_blocks,
-                     velmoran::internal::avx2::decrypt_blocks,
-                     velmoran::internal::avx2::hash_blocks});
-    if (velmoran::internal::avx512::supported())
-        k.push_back({"avx512", velmoran::internal::avx512::encrypt_blocks,
-                     velmoran::internal::avx512::decrypt_blocks,
-                     velmoran::internal::avx512::hash_blocks});
-#endif
+// Every bulk kernel of the registry that runs here, the one that is not
+// constant-time included.
+std::vector<const BulkKernel *> kernels() {
+    std::vector<const BulkKernel *> k;
+    for (const BulkKernel &b : velmoran::internal::bulk_kernels())
+        if (b.runs_here())
+            k.push_back(&b);
     return k;
 }
 
@@ -83,56 +64,59 @@ Buf reference(const Buf &in, const Key &key, bool decrypt,
     return out;
 }
 
-// Counts around the AVX2 pass of 32 blocks, the portable lanes and its
-// bit-sliced group of 64, and the AVX-512 kernel's groups of 16 and pass of
-// 128.
-const std::size_t kCounts[] = {0,  1,  3,   4,   5,   7,   8,   15,
-                               16, 17, 31,  32,  33,  48,  49,  63,
+// Counts around the AVX2 pass of 32 blocks, the table lanes, the
+// bit-sliced group of 64 and the last group's change from the serial
+// kernel to a padded pass (at 12 blocks for the built-in set's circuits, 17
+// for any set's), and the AVX-512 kernel's groups of 16 and pass of 128.
+const std::size_t kCounts[] = {0,  1,  3,   4,   5,   7,   8,   11, 12,
+                               15, 16, 17,  31,  32,  33,  48,  49, 63,
                                64, 65, 100, 127, 128, 129, 255, 257};
 
 TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCountAndSet) {
     Bytes rnd(400);
-    for (const velmoran::internal::Sbox &s : velmoran::internal::kSboxSets)
-        for (const Kernel &k : kernels())
+    for (const Sbox &s : velmoran::internal::kSboxSets)
+        for (const BulkKernel *k : kernels())
             for (std::size_t n : kCounts)
                 for (bool decrypt : {false, true}) {
+                    if (!k->takes(s))
+                        continue;
                     const Key key = key_of(rnd(32));
                     const Buf in = rnd(8 * n);
                     const Buf want = reference(in, key, decrypt, s);
                     // Guard bytes after the output catch writes past n blocks.
                     Buf out(8 * n + 16, 0xa5);
-                    (decrypt ? k.decrypt : k.encrypt)(s, in.data(), out.data(),
-                                                      n, key);
+                    (decrypt ? k->fn.decrypt
+                             : k->fn.encrypt)(s, in.data(), out.data(), n, key);
                     EXPECT_EQ(Buf(out.begin(), out.begin() + 8 * n), want)
-                        << k.name << " n=" << n
+                        << k->name << " n=" << n
                         << (decrypt ? " decrypt" : " encrypt");
                     EXPECT_EQ(Buf(out.begin() + 8 * n, out.end()),
                               Buf(16, 0xa5))
-                        << k.name << " wrote past the end, n=" << n;
+                        << k->name << " wrote past the end, n=" << n;
                     Buf inplace = in;
-                    (decrypt ? k.decrypt : k.encrypt)(s, inplace.data(),
-                                                      inplace.data(), n, key);
-                    EXPECT_EQ(inplace, want) << k.name << " in place, n=" << n;
+                    (decrypt ? k->fn.decrypt : k->fn.encrypt)(
+                        s, inplace.data(), inplace.data(), n, key);
+                    EXPECT_EQ(inplace, want) << k->name << " in place, n=" << n;
                 }
 }
 
 TEST(Kernels, BlocksMatchAtRandomCountsAndUnalignedBuffers) {
     Bytes rnd(401);
-    for (const Kernel &k : kernels())
+    for (const BulkKernel *k : kernels())
         for (int trial = 0; trial < 40; ++trial) {
             const std::size_t n = rnd.below(300), shift = rnd.below(8);
             const Key key = key_of(rnd(32));
             Buf in = rnd(8 * n + shift);
             const Buf body(in.begin() + shift, in.end());
             Buf out(8 * n + 3);
-            k.encrypt(builtin, in.data() + shift, out.data() + 3, n, key);
+            k->fn.encrypt(builtin, in.data() + shift, out.data() + 3, n, key);
             EXPECT_EQ(Buf(out.begin() + 3, out.end()),
                       reference(body, key, false))
-                << k.name << " n=" << n;
-            k.decrypt(builtin, in.data() + shift, out.data() + 3, n, key);
+                << k->name << " n=" << n;
+            k->fn.decrypt(builtin, in.data() + shift, out.data() + 3, n, key);
             EXPECT_EQ(Buf(out.begin() + 3, out.end()),
                       reference(body, key, true))
-                << k.name << " n=" << n;
+                << k->name << " n=" << n;
         }
 }
 
@@ -140,13 +124,14 @@ TEST(Kernels, BlocksMatchAtRandomCountsAndUnalignedBuffers) {
 // gives: each call's short last pass covers exactly its own blocks.
 TEST(Kernels, BlocksSplitOverCallsMatchOneCall) {
     Bytes rnd(405);
-    for (const Kernel &k : kernels())
+    for (const BulkKernel *k : kernels())
         for (int trial = 0; trial < 30; ++trial) {
             const std::size_t n = 1 + rnd.below(400);
             const Key key = key_of(rnd(32));
             const Buf in = rnd(8 * n);
             for (bool decrypt : {false, true}) {
-                const BlocksFn fn = decrypt ? k.decrypt : k.encrypt;
+                const velmoran::internal::BlocksFn fn =
+                    decrypt ? k->fn.decrypt : k->fn.encrypt;
                 Buf whole(8 * n), pieces(8 * n);
                 fn(builtin, in.data(), whole.data(), n, key);
                 Buf inplace = in;
@@ -159,8 +144,8 @@ TEST(Kernels, BlocksSplitOverCallsMatchOneCall) {
                        inplace.data() + 8 * at, len, key);
                     at += len;
                 }
-                EXPECT_EQ(pieces, whole) << k.name << " n=" << n;
-                EXPECT_EQ(inplace, whole) << k.name << " in place, n=" << n;
+                EXPECT_EQ(pieces, whole) << k->name << " n=" << n;
+                EXPECT_EQ(inplace, whole) << k->name << " in place, n=" << n;
             }
         }
 }
@@ -179,12 +164,12 @@ TEST(Kernels, KeyAdditionCarriesThroughEveryByte) {
     Buf in = rnd(8 * 64);
     for (std::size_t i = 0; i < 8 * 16; ++i)
         in[i] = i < 64 ? 0xff : 0x00;
-    for (const Kernel &k : kernels())
+    for (const BulkKernel *k : kernels())
         for (bool decrypt : {false, true}) {
             Buf out(in.size());
-            (decrypt ? k.decrypt : k.encrypt)(builtin, in.data(), out.data(),
-                                              64, key);
-            EXPECT_EQ(out, reference(in, key, decrypt)) << k.name;
+            (decrypt ? k->fn.decrypt : k->fn.encrypt)(builtin, in.data(),
+                                                      out.data(), 64, key);
+            EXPECT_EQ(out, reference(in, key, decrypt)) << k->name;
         }
 }
 
@@ -216,9 +201,9 @@ TEST(Kernels, FourKeysMatchFourSingleEncryptions) {
 // zeros drive every carry of the key additions.
 TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
     Bytes rnd(404);
-    for (const Kernel &k : kernels()) {
-        if (k.hash == nullptr ||
-            k.hash == velmoran::internal::portable::hash_blocks)
+    for (const velmoran::internal::HashKernel &k :
+         velmoran::internal::hash_kernels()) {
+        if (!k.runs_here() || k.fn == velmoran::internal::portable::hash_blocks)
             continue;
         for (int trial = 0; trial < 40; ++trial) {
             const velmoran::internal::Sbox &set = velmoran::internal::kSboxSets
@@ -238,7 +223,7 @@ TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
             for (std::size_t b = 0; b < n; ++b)
                 velmoran::internal::portable::hash_blocks(
                     set, want, data.data() + shift + 32 * b, 1);
-            k.hash(set, h, data.data() + shift, n);
+            k.fn(set, h, data.data() + shift, n);
             EXPECT_TRUE(std::equal(h, h + 8, want))
                 << k.name << " n=" << n << " set "
                 << trial % velmoran::internal::kSboxSetCount;
@@ -246,7 +231,6 @@ TEST(Kernels, HashBlocksMatchThePortableStepBlockByBlock) {
     }
 }
 
-#if VELMORAN_SIMD
 // libgcrypt's GOST 28147-89 under the set with this OID, ECB.
 Buf gcrypt_ecb(const char *oid, const Buf &key, const Buf &in, bool decrypt) {
     gcry_cipher_hd_t h;
@@ -266,82 +250,98 @@ Buf gcrypt_ecb(const char *oid, const Buf &key, const Buf &in, bool decrypt) {
     gcry_cipher_close(h);
     return out;
 }
-#endif
 
-// The AVX-512 kernel derives its tables from the set it is given.
-TEST(Kernels, Avx512KernelMatchesGcryptUnderEveryStandardSet) {
-#if VELMORAN_SIMD
-    if (!velmoran::internal::avx512::supported())
-        GTEST_SKIP() << "skipped: no AVX-512";
+// Each kernel derives its tables (or circuits) from the set it is given.
+TEST(Kernels, EveryKernelMatchesGcryptUnderEveryStandardSet) {
     ASSERT_TRUE(gcry_check_version(nullptr));
     Bytes rnd(406);
-    for (int set = 0; set < velmoran::internal::kSboxSetCount; ++set)
-        for (std::size_t n : {std::size_t{1}, std::size_t{17}, std::size_t{128},
-                              std::size_t{200}}) {
-            const Buf raw_key = rnd(32), in = rnd(8 * n);
-            const Key key = key_of(raw_key);
-            const char *oid = velmoran::internal::kSboxSetRows[set].oid;
-            Buf out(8 * n);
-            velmoran::internal::avx512::encrypt_blocks(
-                velmoran::internal::kSboxSets[set], in.data(), out.data(), n,
-                key);
-            EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, false))
-                << oid << " n=" << n;
-            velmoran::internal::avx512::decrypt_blocks(
-                velmoran::internal::kSboxSets[set], in.data(), out.data(), n,
-                key);
-            EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, true))
-                << oid << " n=" << n;
+    for (const BulkKernel *k : kernels())
+        for (int set = 0; set < velmoran::internal::kSboxSetCount; ++set) {
+            const Sbox &s = velmoran::internal::kSboxSets[set];
+            if (!k->takes(s))
+                continue;
+            for (std::size_t n : {std::size_t{1}, std::size_t{17},
+                                  std::size_t{128}, std::size_t{200}}) {
+                const Buf raw_key = rnd(32), in = rnd(8 * n);
+                const Key key = key_of(raw_key);
+                const char *oid = velmoran::internal::kSboxSetRows[set].oid;
+                Buf out(8 * n);
+                k->fn.encrypt(s, in.data(), out.data(), n, key);
+                EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, false))
+                    << k->name << " " << oid << " n=" << n;
+                k->fn.decrypt(s, in.data(), out.data(), n, key);
+                EXPECT_EQ(out, gcrypt_ecb(oid, raw_key, in, true))
+                    << k->name << " " << oid << " n=" << n;
+            }
         }
-#else
-    GTEST_SKIP() << "skipped: no AVX-512 (built with VELMORAN_SIMD=OFF)";
-#endif
 }
 
-TEST(Kernels, Avx512KernelIsUnderTestHere) {
-#if VELMORAN_SIMD
-    if (!velmoran::internal::avx512::supported())
-        GTEST_SKIP() << "skipped: no AVX-512";
-    EXPECT_EQ(kernels().back().name, std::string("avx512"));
-#else
-    GTEST_SKIP() << "skipped: no AVX-512 (built with VELMORAN_SIMD=OFF)";
-#endif
+// Restores the CPU's own features when a test that limits them ends.
+struct CpuLimit {
+    explicit CpuLimit(unsigned mask) {
+        velmoran::internal::limit_cpu_features(mask);
+    }
+    ~CpuLimit() { velmoran::internal::limit_cpu_features(~0u); }
+};
+
+// On a CPU with just the features each kernel needs, every choice of a
+// constant-time path runs there, takes the set and is constant-time, and
+// the public-data choice runs there: whatever the CPU, no call of a
+// constant-time path reaches a table kernel.
+TEST(Registry, ChoicesOnEveryCpuRunThereAndAreConstantTime) {
+    std::vector<unsigned> masks = {0};
+    for (const BulkKernel &k : velmoran::internal::bulk_kernels())
+        masks.push_back(k.needs);
+    for (const auto &k : velmoran::internal::public_hash_kernels())
+        masks.push_back(k.needs);
+    for (unsigned mask : masks) {
+        const CpuLimit limit(mask);
+        const unsigned have = velmoran::internal::cpu_features();
+        EXPECT_EQ(have & ~mask, 0u);
+        for (const Sbox &s : velmoran::internal::kSboxSets) {
+            const auto check = [&](const auto &k, bool constant_time) {
+                EXPECT_EQ(k.needs & ~have, 0u) << k.name;
+                EXPECT_TRUE(k.takes(s)) << k.name;
+                EXPECT_TRUE(k.constant_time || !constant_time) << k.name;
+            };
+            check(velmoran::internal::bulk_kernel(s), true);
+            check(velmoran::internal::hash_kernel(s), true);
+            check(velmoran::internal::multi_hash_kernel(s), true);
+            check(velmoran::internal::public_hash_kernel(s), false);
+        }
+    }
 }
 
-TEST(Kernels, Avx2KernelIsUnderTestHere) {
-#if VELMORAN_SIMD
-    if (!velmoran::internal::avx2::supported())
-        GTEST_SKIP()
-            << "no AVX2 on this CPU: only the portable kernel is compared";
-    const std::vector<Kernel> k = kernels();
-    EXPECT_TRUE(std::any_of(k.begin(), k.end(), [](const Kernel &x) {
-        return x.name == std::string("avx2");
-    }));
-#else
-    GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
+// The choice here is the kernel that needs the most of what this CPU has:
+// the AVX-512 one where it has AVX-512, else the AVX2 one, else portable.
+TEST(Registry, ChoiceIsTheWidestKernelThisCpuRuns) {
+    const unsigned have = velmoran::internal::cpu_features();
+    const unsigned widest = (have & velmoran::internal::kCpuAvx512) != 0
+                                ? velmoran::internal::kCpuAvx512
+                            : (have & velmoran::internal::kCpuAvx2) != 0
+                                ? velmoran::internal::kCpuAvx2
+                                : 0u;
+#if !VELMORAN_SIMD
+    ASSERT_EQ(velmoran::internal::bulk_kernel(builtin).needs, 0u);
+    GTEST_SKIP() << "built with VELMORAN_SIMD=OFF: the portable kernels only";
 #endif
+    for (const Sbox &s : velmoran::internal::kSboxSets) {
+        EXPECT_EQ(velmoran::internal::bulk_kernel(s).needs, widest);
+        EXPECT_EQ(velmoran::internal::hash_kernel(s).needs, widest);
+        EXPECT_EQ(velmoran::internal::multi_hash_kernel(s).needs, widest);
+    }
 }
 
-TEST(Kernels, NameIsTheKernelBulkCallsUse) {
-    const char *name = velmoran::internal::bulk_kernel_name();
-#if VELMORAN_SIMD
-    EXPECT_STREQ(name, velmoran::internal::avx512::supported() ? "avx512"
-                       : velmoran::internal::avx2::supported() ? "avx2"
-                                                               : "portable");
-#else
-    EXPECT_STREQ(name, "portable");
-#endif
-}
-
-TEST(Kernels, NameIsTheKernelTheHashStepUses) {
-    const char *name = velmoran::internal::hash_kernel_name();
-#if VELMORAN_SIMD
-    EXPECT_STREQ(name, velmoran::internal::avx512::supported() ? "avx512"
-                       : velmoran::internal::avx2::supported() ? "avx2"
-                                                               : "portable");
-#else
-    EXPECT_STREQ(name, "portable");
-#endif
+// The portable bulk choice takes the circuits built for the built-in set
+// there, and the ones that read any set's indices elsewhere.
+TEST(Registry, PortableChoiceFollowsTheSet) {
+    const CpuLimit limit(0);
+    const BulkKernel &builtin_choice = velmoran::internal::bulk_kernel(builtin);
+    EXPECT_TRUE(builtin_choice.builtin_set_only) << builtin_choice.name;
+    const BulkKernel &other =
+        velmoran::internal::bulk_kernel(velmoran::internal::kSboxSets[1]);
+    EXPECT_FALSE(other.builtin_set_only) << other.name;
+    EXPECT_TRUE(other.constant_time) << other.name;
 }
 
 } // namespace

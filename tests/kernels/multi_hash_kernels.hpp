@@ -1,5 +1,5 @@
-// The multi-buffer hash kernels this build and CPU can run, and a whole
-// digest computed on one lane of one of them.
+// The multi-buffer hash kernels of the registry, and a whole digest
+// computed on one lane of one of them.
 #pragma once
 
 #include <cstddef>
@@ -7,30 +7,24 @@
 #include <vector>
 
 #include "core/table_rounds.hpp"
-#include "kernels/kernels.hpp"
 #include "kernels/multi_hash.hpp"
+#include "kernels/registry.hpp"
 
 namespace velmoran_test {
 
+// The multi-buffer kernels of the registry; present says whether this CPU
+// runs the kernel.
 struct MultiKernel {
     const char *name;
-    velmoran::internal::MultiHashKernel fn;
+    velmoran::internal::MultiHashFn fn;
     bool present;
-    const char *missing; // what the test says when the CPU lacks it
 };
 
 inline std::vector<MultiKernel> multi_kernels() {
-    std::vector<MultiKernel> k = {
-        {"portable", velmoran::internal::portable::hash_blocks_multi, true, ""},
-        {"dispatch", velmoran::internal::hash_blocks_multi, true, ""},
-    };
-#if VELMORAN_SIMD
-    k.push_back({"avx2", velmoran::internal::avx2::hash_blocks_multi,
-                 velmoran::internal::avx2::supported(), "skipped: no AVX2"});
-    k.push_back({"avx512", velmoran::internal::avx512::hash_blocks_multi,
-                 velmoran::internal::avx512::supported(),
-                 "skipped: no AVX-512"});
-#endif
+    std::vector<MultiKernel> k;
+    for (const velmoran::internal::MultiHashKernel &m :
+         velmoran::internal::multi_hash_kernels())
+        k.push_back({m.name, m.fn, m.runs_here()});
     return k;
 }
 

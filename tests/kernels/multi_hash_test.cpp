@@ -88,7 +88,7 @@ TEST(MultiHash, KernelsMatchThePortableStepAtUnequalLengths) {
     Bytes rnd(1101);
     for (const MultiKernel &k : multi_kernels()) {
         if (!k.present) {
-            std::printf("%s kernel: %s\n", k.name, k.missing);
+            std::printf("%s: skipped, this CPU does not run it\n", k.name);
             continue;
         }
         for (std::size_t messages : {1u, 2u, 15u, 16u, 17u, 40u})
@@ -126,11 +126,13 @@ TEST(MultiHash, KernelsMatchOnAllOnesAndAllZeros) {
 // single-message step, on all eight.
 TEST(MultiHash, KernelsAgreeWithThePortableStepOnEverySet) {
     const std::vector<MultiKernel> kernels = multi_kernels();
+    const MultiKernel portable = {
+        "portable step", velmoran::internal::portable::hash_blocks_multi, true};
     Bytes rnd(1103);
     for (int set = 0; set < velmoran::internal::kSboxSetCount; ++set) {
         const Buf msg = rnd(200 + 32 * set);
         const auto want =
-            digest_on(kernels.front(), velmoran::internal::kSboxSets[set], msg);
+            digest_on(portable, velmoran::internal::kSboxSets[set], msg);
         for (const MultiKernel &k : kernels) {
             if (k.present) {
                 EXPECT_EQ(digest_on(k, velmoran::internal::kSboxSets[set], msg),

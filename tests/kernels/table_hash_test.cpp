@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/hash_keys.hpp"
 #include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 #include "core/psi.hpp"
 #include "test_util.hpp"
 
@@ -21,21 +23,17 @@ using Buf = std::vector<unsigned char>;
 using velmoran::internal::Sbox;
 using velmoran_test::Bytes;
 
-using PublicHashFn = void (*)(const Sbox &, uint32_t *, const unsigned char *,
-                              std::size_t);
+using velmoran::internal::HashKernel;
 
-struct PublicKernel {
-    const char *name;
-    PublicHashFn hash;
-};
-
-std::vector<PublicKernel> public_kernels() {
-    std::vector<PublicKernel> k = {
-        {"dispatch", velmoran::internal::hash_blocks_public}};
-    for (const velmoran::internal::HashKernel &p :
-         velmoran::internal::public_hash_kernels())
+// The public-data kernels of the registry that run here.
+std::vector<const HashKernel *> public_kernels() {
+    std::vector<const HashKernel *> k;
+    for (const HashKernel &p : velmoran::internal::public_hash_kernels()) {
         if (p.runs_here())
-            k.push_back({p.name, p.hash});
+            k.push_back(&p);
+        else
+            std::printf("%s: skipped, this CPU does not run it\n", p.name);
+    }
     return k;
 }
 
@@ -144,7 +142,7 @@ TEST(PublicHash, WordTablesGiveTheRoundFunction) {
 // additions.
 TEST(PublicHash, RunsMatchThePortableStep) {
     Bytes rnd(602);
-    for (const PublicKernel &k : public_kernels())
+    for (const HashKernel *k : public_kernels())
         for (const Set &set : kSets)
             for (std::size_t n = 0; n <= 44; ++n) {
                 const std::size_t blocks = n <= 40 ? n : 100 + 37 * (n - 40);
@@ -160,16 +158,16 @@ TEST(PublicHash, RunsMatchThePortableStep) {
                 load_chain(chain, want);
                 velmoran::internal::portable::hash_blocks(
                     set.s, want, data.data() + shift, blocks);
-                k.hash(set.s, got, data.data() + shift, blocks);
+                k->fn(set.s, got, data.data() + shift, blocks);
                 EXPECT_TRUE(std::equal(got, got + 8, want))
-                    << k.name << ", " << set.name << " set, " << blocks
+                    << k->name << ", " << set.name << " set, " << blocks
                     << " blocks";
             }
 }
 
 TEST(PublicHash, RandomSplitsGiveTheWholeRun) {
     Bytes rnd(603);
-    for (const PublicKernel &k : public_kernels())
+    for (const HashKernel *k : public_kernels())
         for (const Set &set : kSets)
             for (int trial = 0; trial < 10; ++trial) {
                 const std::size_t blocks = 1 + rnd.below(200);
@@ -182,37 +180,13 @@ TEST(PublicHash, RandomSplitsGiveTheWholeRun) {
                 for (std::size_t at = 0; at < blocks;) {
                     const std::size_t piece = std::min<std::size_t>(
                         blocks - at, rnd.below(4) == 0 ? 0 : rnd.below(40));
-                    k.hash(set.s, got, data.data() + 32 * at, piece);
+                    k->fn(set.s, got, data.data() + 32 * at, piece);
                     at += piece;
                 }
                 EXPECT_TRUE(std::equal(got, got + 8, want))
-                    << k.name << ", " << set.name << " set, " << blocks
+                    << k->name << ", " << set.name << " set, " << blocks
                     << " blocks";
             }
-}
-
-// The kernel the dispatcher names is among those compared above; the ones
-// this CPU cannot run are reported as skipped.
-TEST(PublicHash, DispatchedKernelIsUnderTest) {
-    const std::vector<PublicKernel> k = public_kernels();
-    const std::string chosen = velmoran::internal::public_hash_kernel_name();
-    EXPECT_TRUE(std::any_of(k.begin(), k.end(), [&](const PublicKernel &p) {
-        return p.name == chosen;
-    })) << chosen;
-#if VELMORAN_SIMD
-    std::string skipped;
-    if (!velmoran::internal::avx2::supported())
-        skipped += " no AVX2: the AVX2 and AVX-512 table kernels;";
-    else if (!velmoran::internal::avx512::supported())
-        skipped += " no AVX-512: table_avx512 and wide_table_avx512;";
-    if (velmoran::internal::avx2::supported() &&
-        !velmoran::internal::table_avx2::wide_supported())
-        skipped += " no BMI1: the wide-table kernels;";
-    if (!skipped.empty())
-        GTEST_SKIP() << "skipped:" << skipped;
-#else
-    GTEST_SKIP() << "built with VELMORAN_SIMD=OFF";
-#endif
 }
 
 } // namespace

@@ -2,15 +2,17 @@
 //
 // The 32 blocks are transposed so that register r holds byte r of every
 // block; a round then works on four registers per word, with the rounds of
-// avx2_sliced.hpp: no table is indexed by key or data and nothing branches
-// on them, so the kernel is free of cache-timing and branch leaks.
+// byte_sliced_round.hpp: no table is indexed by key or data and nothing
+// branches on them, so the kernel is free of cache-timing and branch leaks.
 //
-// Only intrinsics, this file's own functions and avx2_sliced.hpp's (of
+// Only intrinsics, this file's own functions and byte_sliced_round.hpp's (of
 // which this file compiles its own copy) are used here: an inline function
 // shared with other files, compiled with -mavx2 here, could be the copy the
 // linker keeps for all of them.
 #include <immintrin.h>
 
+#include "core/bytes.hpp"
+#include "core/round_schedule.hpp"
 #include "kernels/avx2/byte_sliced_round.hpp"
 #include "kernels/kernels.hpp"
 
@@ -31,7 +33,7 @@ void load_key_bytes(const Key &key, KeyBytes (&out)[8]) {
 }
 
 template <bool Decrypt>
-inline void rounds(V (&a)[4], V (&b)[4], const KeyBytes (&key)[8],
+inline void rounds(Ymm (&a)[4], Ymm (&b)[4], const KeyBytes (&key)[8],
                    const RoundTables &t) {
     const RoundOrder &order = Decrypt ? kDecryptOrder : kEncryptOrder;
     for (int r = 0; r < kRounds; r += 2) {
@@ -41,8 +43,8 @@ inline void rounds(V (&a)[4], V (&b)[4], const KeyBytes (&key)[8],
 }
 
 // 8x8 transpose of 16-bit units inside each 128-bit lane; its own inverse.
-inline void transpose16(V (&x)[8]) {
-    V t[8], u[8];
+inline void transpose16(Ymm (&x)[8]) {
+    Ymm t[8], u[8];
     for (int i = 0; i < 4; ++i) {
         t[2 * i] = _mm256_unpacklo_epi16(x[2 * i], x[2 * i + 1]);
         t[2 * i + 1] = _mm256_unpackhi_epi16(x[2 * i], x[2 * i + 1]);
@@ -63,33 +65,33 @@ inline void transpose16(V (&x)[8]) {
 // Register r of the sliced form holds byte r of all 32 blocks, in an order
 // that unslice undoes: bytes of the two blocks in each lane are paired by
 // position, then the lanes' 16-bit pairs are transposed.
-inline void slice(const unsigned char *in, V (&r)[8]) {
-    const V pair_bytes =
+inline void slice(const unsigned char *in, Ymm (&r)[8]) {
+    const Ymm pair_bytes =
         _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
                          0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
     for (int i = 0; i < 8; ++i)
         r[i] = _mm256_shuffle_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const V *>(in + 32 * i)),
+            _mm256_loadu_si256(reinterpret_cast<const Ymm *>(in + 32 * i)),
             pair_bytes);
     transpose16(r);
 }
 
-inline void unslice(V (&r)[8], unsigned char *out) {
-    const V unpair_bytes =
+inline void unslice(Ymm (&r)[8], unsigned char *out) {
+    const Ymm unpair_bytes =
         _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15,
                          0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     transpose16(r);
     for (int i = 0; i < 8; ++i)
-        _mm256_storeu_si256(reinterpret_cast<V *>(out + 32 * i),
+        _mm256_storeu_si256(reinterpret_cast<Ymm *>(out + 32 * i),
                             _mm256_shuffle_epi8(r[i], unpair_bytes));
 }
 
 template <bool Decrypt>
 void pass(const unsigned char *in, unsigned char *out, const KeyBytes (&key)[8],
           const RoundTables &t) {
-    V r[8];
+    Ymm r[8];
     slice(in, r);
-    V a[4] = {r[0], r[1], r[2], r[3]}, b[4] = {r[4], r[5], r[6], r[7]};
+    Ymm a[4] = {r[0], r[1], r[2], r[3]}, b[4] = {r[4], r[5], r[6], r[7]};
     rounds<Decrypt>(a, b, key, t);
     // The output block is (b, a).
     for (int m = 0; m < 4; ++m) {
@@ -108,13 +110,15 @@ void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
     for (; n >= kBlocks; n -= kBlocks, in += 8 * kBlocks, out += 8 * kBlocks)
         pass<Decrypt>(in, out, key_bytes, t);
     if (n > 0) {
-        // A short last pass runs on a padded copy.
+        // A short last pass runs on a zero-padded copy, wiped after: it
+        // held the data and the output.
         alignas(32) unsigned char buf[8 * kBlocks] = {};
         for (std::size_t i = 0; i < 8 * n; ++i)
             buf[i] = in[i];
         pass<Decrypt>(buf, buf, key_bytes, t);
         for (std::size_t i = 0; i < 8 * n; ++i)
             out[i] = buf[i];
+        wipe(buf, sizeof buf);
     }
 }
 

@@ -1,6 +1,6 @@
 // The hash step's key generation and psi on AVX2 registers, for the files
 // built with -mavx2 or the AVX-512 flags that run the step
-// (kernel_avx2_hash.cpp, kernel_table_avx2_hash.cpp, kernel_avx512_hash.cpp).
+// (avx2/hash_step.cpp, avx2/table_hash_step.cpp, avx512/hash_step.cpp).
 // Everything here has internal linkage, so each of those files gets its own
 // copy, built with its own flags.
 //
@@ -25,14 +25,14 @@
 namespace velmoran::internal {
 namespace {
 
-using V = __m128i;
-using W = __m256i;
+using Xmm = __m128i;
+using Ymm = __m256i;
 
-inline V load(const void *p) {
-    return _mm_load_si128(static_cast<const V *>(p));
+inline Xmm load(const void *p) {
+    return _mm_load_si128(static_cast<const Xmm *>(p));
 }
-inline V loadu(const void *p) {
-    return _mm_loadu_si128(static_cast<const V *>(p));
+inline Xmm loadu(const void *p) {
+    return _mm_loadu_si128(static_cast<const Xmm *>(p));
 }
 
 // ---- key generation ---------------------------------------------------------
@@ -110,21 +110,21 @@ constexpr KeyConstants kKeyConstants = key_constants();
 
 // The columns of a value held as words 0..3 and 4..7.
 struct Columns {
-    V c03, c47;
+    Xmm c03, c47;
 };
 
-inline Columns to_columns(V lo, V hi) {
-    const V gather =
+inline Columns to_columns(Xmm lo, Xmm hi) {
+    const Xmm gather =
         _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-    const V p01 = _mm_shuffle_epi8(lo, gather),
-            p23 = _mm_shuffle_epi8(hi, gather);
+    const Xmm p01 = _mm_shuffle_epi8(lo, gather),
+              p23 = _mm_shuffle_epi8(hi, gather);
     return {_mm_unpacklo_epi16(p01, p23), _mm_unpackhi_epi16(p01, p23)};
 }
 
 template <const ColumnShuffles &S>
-inline V key_column(const Columns &cols, int c) {
-    const V from = c < 4 ? cols.c03 : cols.c47;
-    V k = _mm_shuffle_epi8(from, load(S.ctrl[c % 4][0]));
+inline Xmm key_column(const Columns &cols, int c) {
+    const Xmm from = c < 4 ? cols.c03 : cols.c47;
+    Xmm k = _mm_shuffle_epi8(from, load(S.ctrl[c % 4][0]));
     for (int t = 1; t < S.terms; ++t)
         k = _mm_xor_si128(k, _mm_shuffle_epi8(from, load(S.ctrl[c % 4][t])));
     return k;
@@ -154,15 +154,15 @@ constexpr Diagonals kPsi1 = diagonals(psi_power(1));
 
 // Halves 0..7 | 8..15 in one vector, and the same with the lanes swapped.
 struct Halves256 {
-    W v, swapped;
+    Ymm v, swapped;
 };
 
-inline Halves256 join(V lo, V hi) {
+inline Halves256 join(Xmm lo, Xmm hi) {
     return {_mm256_set_m128i(hi, lo), _mm256_set_m128i(lo, hi)};
 }
 
 // The halves rotated down by k: lane 0 gets halves k..k+7, lane 1 k+8..k+15.
-template <int K> inline W rotate(const Halves256 &x) {
+template <int K> inline Ymm rotate(const Halves256 &x) {
     if constexpr (K == 0)
         return x.v;
     else if constexpr (K == 8)
@@ -173,24 +173,24 @@ template <int K> inline W rotate(const Halves256 &x) {
         return _mm256_alignr_epi8(x.v, x.swapped, 2 * (K - 8));
 }
 
-template <const Diagonals &M, int K> inline W diagonal(const Halves256 &x) {
+template <const Diagonals &M, int K> inline Ymm diagonal(const Halves256 &x) {
     if constexpr (M.used[K])
         return _mm256_and_si256(
             rotate<K>(x),
-            _mm256_load_si256(reinterpret_cast<const W *>(M.mask[K])));
+            _mm256_load_si256(reinterpret_cast<const Ymm *>(M.mask[K])));
     else
         return _mm256_setzero_si256();
 }
 
 template <const Diagonals &M, std::size_t... K>
-inline W apply_diagonals(const Halves256 &x, std::index_sequence<K...>) {
+inline Ymm apply_diagonals(const Halves256 &x, std::index_sequence<K...>) {
     // Two sums, so the XORs form a shallower tree.
     return _mm256_xor_si256(
-        (_mm256_setzero_si256() ^ ... ^ ((K % 2) ? diagonal<M, K>(x) : W{})),
-        (_mm256_setzero_si256() ^ ... ^ ((K % 2) ? W{} : diagonal<M, K>(x))));
+        (_mm256_setzero_si256() ^ ... ^ ((K % 2) ? diagonal<M, K>(x) : Ymm{})),
+        (_mm256_setzero_si256() ^ ... ^ ((K % 2) ? Ymm{} : diagonal<M, K>(x))));
 }
 
-template <const Diagonals &M> inline W apply(const Halves256 &x) {
+template <const Diagonals &M> inline Ymm apply(const Halves256 &x) {
     return apply_diagonals<M>(x, std::make_index_sequence<16>{});
 }
 
@@ -229,14 +229,15 @@ constexpr BlockDiagonals kAtoEven = block_diagonals(kPsi74Map, true, false),
                          kBtoEven = block_diagonals(kPsi74Map, false, false),
                          kBtoOdd = block_diagonals(kPsi74Map, false, true);
 
-template <int D> inline V rotate8(V x) {
+template <int D> inline Xmm rotate8(Xmm x) {
     if constexpr (D == 0)
         return x;
     else
         return _mm_alignr_epi8(x, x, 2 * D);
 }
 
-template <const BlockDiagonals &M, int D> inline V block_diagonal(V rotated) {
+template <const BlockDiagonals &M, int D>
+inline Xmm block_diagonal(Xmm rotated) {
     if constexpr (M.used[D])
         return _mm_and_si128(rotated, load(M.mask[D]));
     else
@@ -246,37 +247,38 @@ template <const BlockDiagonals &M, int D> inline V block_diagonal(V rotated) {
 // Both outputs of one input vector.
 template <const BlockDiagonals &ToEven, const BlockDiagonals &ToOdd,
           std::size_t... D>
-inline void spread(V x, V &even, V &odd, std::index_sequence<D...>) {
-    const V r[8] = {rotate8<D>(x)...};
+inline void spread(Xmm x, Xmm &even, Xmm &odd, std::index_sequence<D...>) {
+    const Xmm r[8] = {rotate8<D>(x)...};
     even = _mm_xor_si128((_mm_setzero_si128() ^ ... ^
-                          ((D % 2) ? block_diagonal<ToEven, D>(r[D]) : V{})),
+                          ((D % 2) ? block_diagonal<ToEven, D>(r[D]) : Xmm{})),
                          (_mm_setzero_si128() ^ ... ^
-                          ((D % 2) ? V{} : block_diagonal<ToEven, D>(r[D]))));
+                          ((D % 2) ? Xmm{} : block_diagonal<ToEven, D>(r[D]))));
     odd = _mm_xor_si128((_mm_setzero_si128() ^ ... ^
-                         ((D % 2) ? block_diagonal<ToOdd, D>(r[D]) : V{})),
+                         ((D % 2) ? block_diagonal<ToOdd, D>(r[D]) : Xmm{})),
                         (_mm_setzero_si128() ^ ... ^
-                         ((D % 2) ? V{} : block_diagonal<ToOdd, D>(r[D]))));
+                         ((D % 2) ? Xmm{} : block_diagonal<ToOdd, D>(r[D]))));
 }
 
 template <const BlockDiagonals &ToEven, const BlockDiagonals &ToOdd>
-inline void spread(V x, V &even, V &odd) {
+inline void spread(Xmm x, Xmm &even, Xmm &odd) {
     spread<ToEven, ToOdd>(x, even, odd, std::make_index_sequence<8>{});
 }
 
 // H, as eight words, split into its even and its odd words: lane j of the
 // two is the block that encryption j starts from.
-inline V even_words(V lo, V hi) {
+inline Xmm even_words(Xmm lo, Xmm hi) {
     return _mm_castps_si128(_mm_shuffle_ps(
         _mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
-inline V odd_words(V lo, V hi) {
+inline Xmm odd_words(Xmm lo, Xmm hi) {
     return _mm_castps_si128(_mm_shuffle_ps(
         _mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // The four keys of a step as columns: k[c] lane j is word c of key j.
-inline void step_key_columns(V h_even, V h_odd, V m_lo, V m_hi, V (&k)[8]) {
+inline void step_key_columns(Xmm h_even, Xmm h_odd, Xmm m_lo, Xmm m_hi,
+                             Xmm (&k)[8]) {
     // The chain's even and odd words serve as its columns through the
     // from_words controls.
     const Columns hc = {h_even, h_odd}, mc = to_columns(m_lo, m_hi);
@@ -288,12 +290,13 @@ inline void step_key_columns(V h_even, V h_odd, V m_lo, V m_hi, V (&k)[8]) {
 
 // psi^61(psi(M) ^ H), the part of the next chain that does not wait for
 // the encryptions, as words 0..3 and 4..7.
-inline void chain_share(V h_even, V h_odd, V m_lo, V m_hi, V &lo, V &hi) {
-    const W pm =
+inline void chain_share(Xmm h_even, Xmm h_odd, Xmm m_lo, Xmm m_hi, Xmm &lo,
+                        Xmm &hi) {
+    const Ymm pm =
         _mm256_xor_si256(apply<kPsi1>(join(m_lo, m_hi)),
                          _mm256_set_m128i(_mm_unpackhi_epi32(h_even, h_odd),
                                           _mm_unpacklo_epi32(h_even, h_odd)));
-    const W rest = apply<kPsi61>({pm, _mm256_permute2x128_si256(pm, pm, 1)});
+    const Ymm rest = apply<kPsi61>({pm, _mm256_permute2x128_si256(pm, pm, 1)});
     lo = _mm256_castsi256_si128(rest);
     hi = _mm256_extracti128_si256(rest, 1);
 }
@@ -301,8 +304,9 @@ inline void chain_share(V h_even, V h_odd, V m_lo, V m_hi, V &lo, V &hi) {
 // The next chain's even and odd words: psi^74 of the encryptions' output
 // (lane j's block is (b, a): words 2j and 2j + 1) XORed with chain_share's
 // words.
-inline void next_chain(V a, V b, V share_lo, V share_hi, V &h_even, V &h_odd) {
-    V b_even, b_odd, a_even, a_odd;
+inline void next_chain(Xmm a, Xmm b, Xmm share_lo, Xmm share_hi, Xmm &h_even,
+                       Xmm &h_odd) {
+    Xmm b_even, b_odd, a_even, a_odd;
     spread<kBtoEven, kBtoOdd>(b, b_even, b_odd);
     spread<kAtoEven, kAtoOdd>(a, a_even, a_odd);
     h_even = _mm_xor_si128(

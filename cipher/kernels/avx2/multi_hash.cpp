@@ -11,12 +11,12 @@
 // The four encryptions run as two sets of 32 blocks, a 32-byte register
 // holding one byte of encryption j for the 16 messages in its low half and
 // of encryption j + 2 in its high half: the byte-sliced rounds of
-// avx2_sliced.hpp, with the key bytes sliced too (each block has its own
+// byte_sliced_round.hpp, with the key bytes sliced too (each block has its own
 // key). The eight 4-bit S-boxes are vpshufb lookups into the set's rows, so
 // no memory is indexed by a chaining value or a message, and nothing
 // branches on them.
 //
-// Only intrinsics, this file's own functions and avx2_sliced.hpp's (of
+// Only intrinsics, this file's own functions and byte_sliced_round.hpp's (of
 // which this file compiles its own copy) are used here: an inline function
 // shared with other files, compiled with -mavx2 here, could be the copy the
 // linker keeps for all of them.
@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "kernels/avx2/byte_sliced_round.hpp"
+#include "kernels/kernels.hpp"
 #include "kernels/multi_hash.hpp"
 #include "core/psi.hpp"
 #include "core/round_schedule.hpp"
@@ -33,24 +34,22 @@ namespace velmoran::internal::avx2 {
 
 namespace {
 
-using X = __m128i;
-constexpr int kLanes = 16;
-static_assert(kMultiMessages == kLanes);
+using Xmm = __m128i;
 
 // A 256-bit value of every message as slices, byte 0 first.
 struct Slices {
-    X b[32];
+    Xmm b[32];
 };
 
-inline V join(X low, X high) { return _mm256_set_m128i(high, low); }
-inline X low_half(V v) { return _mm256_castsi256_si128(v); }
-inline X high_half(V v) { return _mm256_extracti128_si256(v, 1); }
+inline Ymm join(Xmm low, Xmm high) { return _mm256_set_m128i(high, low); }
+inline Xmm low_half(Ymm v) { return _mm256_castsi256_si128(v); }
+inline Xmm high_half(Ymm v) { return _mm256_extracti128_si256(v, 1); }
 
 // ---- key generation ---------------------------------------------------------
 
 // A: parts y1..y4 (bytes 8r..8r+7) become y2, y3, y4, y1 xor y2.
 inline void shift_parts(Slices &v) {
-    X y0[8];
+    Xmm y0[8];
     for (int c = 0; c < 8; ++c)
         y0[c] = v.b[c];
     for (int i = 0; i < 24; ++i)
@@ -81,11 +80,11 @@ inline void step_keys(const Slices &h, const Slices &m,
         for (int i = 0; i < 32; ++i)
             w[j].b[i] = _mm_xor_si128(u.b[i], v.b[i]);
     }
-    const V one = _mm256_set1_epi8(1);
+    const Ymm one = _mm256_set1_epi8(1);
     for (int e = 0; e < 2; ++e)
         for (int c = 0; c < 8; ++c)
             for (int r = 0; r < 4; ++r) {
-                const V k = join(w[e].b[8 * r + c], w[e + 2].b[8 * r + c]);
+                const Ymm k = join(w[e].b[8 * r + c], w[e + 2].b[8 * r + c]);
                 keys[e][c].k[r] = k;
                 keys[e][c].k_plus1[r] = _mm256_add_epi8(k, one);
             }
@@ -96,8 +95,8 @@ inline void step_keys(const Slices &h, const Slices &m,
 // out = M(x) on slices: byte 2i (2i + 1) of the output is the XOR of bytes
 // 2j (2j + 1) of the input over the halves j in row i. out must not be x.
 template <HalfMap M, int I, std::size_t... J>
-inline X output_byte(const Slices &x, int odd, std::index_sequence<J...>) {
-    X acc = _mm_setzero_si128();
+inline Xmm output_byte(const Slices &x, int odd, std::index_sequence<J...>) {
+    Xmm acc = _mm_setzero_si128();
     ((acc =
           ((M.rows[I] >> J) & 1) ? _mm_xor_si128(acc, x.b[2 * J + odd]) : acc),
      ...);
@@ -128,7 +127,7 @@ inline void step(Slices &h, const Slices &m, const RoundTables &t) {
     step_keys(h, m, keys);
     // Set e: encryption e in the low halves, e + 2 in the high; encryption
     // j starts from words 2j, 2j + 1 of H, bytes 8j..8j+7.
-    V a[2][4], b[2][4];
+    Ymm a[2][4], b[2][4];
     for (int e = 0; e < 2; ++e)
         for (int i = 0; i < 4; ++i) {
             a[e][i] = join(h.b[8 * e + i], h.b[8 * e + 16 + i]);
@@ -163,10 +162,11 @@ inline void step(Slices &h, const Slices &m, const RoundTables &t) {
 // Transposes 16 rows of 32 bytes (row i: message i's block) into slices:
 // four rounds of unpacking, each interleaving pairs of rows at twice the
 // width of the last, within each 16-byte half.
-inline void load_blocks(const unsigned char *const (&p)[kLanes], Slices &m) {
-    V r[16], t[16];
+inline void load_blocks(const unsigned char *const (&p)[kMultiMessages],
+                        Slices &m) {
+    Ymm r[16], t[16];
     for (int i = 0; i < 16; ++i)
-        r[i] = _mm256_loadu_si256(reinterpret_cast<const V *>(p[i]));
+        r[i] = _mm256_loadu_si256(reinterpret_cast<const Ymm *>(p[i]));
     for (int i = 0; i < 8; ++i) {
         t[i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
         t[i + 8] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
@@ -203,10 +203,10 @@ void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
     const RoundTables t = derive_tables(s);
     // Lanes without a message step a zero block from a zero chain.
     static constexpr unsigned char zero[32] = {};
-    const unsigned char *p[kLanes];
-    std::size_t stride[kLanes];
-    alignas(16) unsigned char bytes[32][kLanes] = {};
-    for (std::size_t i = 0; i < kLanes; ++i) {
+    const unsigned char *p[kMultiMessages];
+    std::size_t stride[kMultiMessages];
+    alignas(16) unsigned char bytes[32][kMultiMessages] = {};
+    for (std::size_t i = 0; i < kMultiMessages; ++i) {
         const bool used = i < count;
         p[i] = used ? blocks[i] : zero;
         stride[i] = used ? 32 : 0;
@@ -216,22 +216,23 @@ void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
     }
     Slices hs;
     for (int k = 0; k < 32; ++k)
-        hs.b[k] = _mm_load_si128(reinterpret_cast<const X *>(bytes[k]));
+        hs.b[k] = _mm_load_si128(reinterpret_cast<const Xmm *>(bytes[k]));
     for (; n > 0; --n) {
         Slices m;
         load_blocks(p, m);
         step(hs, m, t);
-        for (std::size_t i = 0; i < kLanes; ++i)
+        for (std::size_t i = 0; i < kMultiMessages; ++i)
             p[i] += stride[i];
     }
     for (int k = 0; k < 32; ++k)
-        _mm_store_si128(reinterpret_cast<X *>(bytes[k]), hs.b[k]);
+        _mm_store_si128(reinterpret_cast<Xmm *>(bytes[k]), hs.b[k]);
     for (std::size_t i = 0; i < count; ++i)
         for (int k = 0; k < 8; ++k)
             h[i][k] = uint32_t(bytes[4 * k][i]) |
                       uint32_t(bytes[4 * k + 1][i]) << 8 |
                       uint32_t(bytes[4 * k + 2][i]) << 16 |
                       uint32_t(bytes[4 * k + 3][i]) << 24;
+    wipe(bytes, sizeof bytes);
 }
 
 } // namespace velmoran::internal::avx2

@@ -1,5 +1,5 @@
 // The public-data hash step's loop for the x86-64 table kernels
-// (kernel_table_avx2_hash.cpp, kernel_table_avx512_hash.cpp): the step's
+// (avx2/table_hash_step.cpp, avx512/table_hash_step.cpp): the step's
 // four encryptions as interleaved scalar rounds in inline assembly, so that
 // the eight words of the four lanes, the table base and the key columns'
 // address stay in general registers for all 128 lane-rounds (compiled C++
@@ -98,7 +98,7 @@ static_assert(same_order(kEncryptOrder));
 
 // Four words into the lanes of a vector: moves and unpacks, which are
 // shorter than a chain of inserts.
-inline V lanes(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+inline Xmm lanes(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
     const auto word = [](uint32_t w) {
         return _mm_cvtsi32_si128(static_cast<int>(w));
     };
@@ -122,8 +122,8 @@ template <Tables T, typename Vector>
 void run_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                std::size_t n) {
     alignas(64) uint32_t kw[8][4];
-    V h_even = even_words(loadu(h), loadu(h + 4)),
-      h_odd = odd_words(loadu(h), loadu(h + 4));
+    Xmm h_even = even_words(loadu(h), loadu(h + 4)),
+        h_odd = odd_words(loadu(h), loadu(h + 4));
     for (; n > 0; --n, blocks += 32) {
         Vector::keys(h_even, h_odd, blocks, kw);
         const auto share = Vector::share(h_even, h_odd, blocks);
@@ -161,23 +161,10 @@ void run_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
         Vector::next(lanes(a0, a1, a2, a3), lanes(b0, b1, b2, b3), share,
                      h_even, h_odd);
     }
-    _mm_storeu_si128(reinterpret_cast<V *>(h),
+    _mm_storeu_si128(reinterpret_cast<Xmm *>(h),
                      _mm_unpacklo_epi32(h_even, h_odd));
-    _mm_storeu_si128(reinterpret_cast<V *>(h + 4),
+    _mm_storeu_si128(reinterpret_cast<Xmm *>(h + 4),
                      _mm_unpackhi_epi32(h_even, h_odd));
-}
-
-// An exported kernel's body. Unoptimised builds may keep too few general
-// registers free for the rounds (a frame pointer, sanitizer bookkeeping):
-// they take the C++ twin.
-template <Tables T, typename Vector>
-void hash_steps(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
-                std::size_t n) {
-#ifdef __OPTIMIZE__
-    run_steps<T, Vector>(s, h, blocks, n);
-#else
-    table::hash_blocks(s, h, blocks, n);
-#endif
 }
 
 #undef VM_ORDER

@@ -1,7 +1,7 @@
 // AVX-512 kernel for the hash: the whole step over a run of message blocks,
 // the chaining value held in vector registers from one block to the next.
 //
-// The layout is the AVX2 step's (kernel_avx2_hash.cpp): H as its even and
+// The layout is the AVX2 step's (avx2/hash_step.cpp): H as its even and
 // odd words, so lane j of the two is the block encryption j starts from;
 // key words as byte columns of H and M by vpshufb; psi by linearity, with
 // psi^74 taken straight from the encryptions' a and b lanes to the next
@@ -20,7 +20,7 @@
 // branches on them.
 //
 // Only intrinsics, this file's own functions and the internal-linkage
-// helpers of avx512_words.hpp (the round's tables) and hash_step_avx2.hpp
+// helpers of word_round.hpp (the round's tables) and hash_step_parts.hpp
 // (keys and psi) are used here, so no inline function shared with files
 // built otherwise is compiled with the AVX-512 flags.
 #include <utility>
@@ -33,33 +33,30 @@ namespace velmoran::internal::avx512 {
 
 namespace {
 
-using X = __m128i;
-using Z = __m512i;
-
 // vpternlogd truth table on (A, B, C): A ^ B ^ C.
 constexpr int kXor3 = 0x96;
 
-inline Z widen(X x) { return _mm512_castsi128_si512(x); }
-inline X narrow(Z x) { return _mm512_castsi512_si128(x); }
+inline Zmm widen(Xmm x) { return _mm512_castsi128_si512(x); }
+inline Xmm narrow(Zmm x) { return _mm512_castsi512_si128(x); }
 
 // One round in each of the four low lanes: b ^= f(a + k). It is
-// avx512_words.hpp's round with the OR of the two lookups folded into the
+// word_round.hpp's round with the OR of the two lookups folded into the
 // last XOR (each rotated on its own), one instruction shorter on the chain.
-inline Z chain_round(Z a, Z b, Z k, const RoundTables &t) {
-    const Z x = _mm512_add_epi32(a, k);
-    const Z low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
-    const Z high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
-                                                   t.nibble, t.tag, kAndOr);
-    const Z low = _mm512_permutexvar_epi8(low_index, t.low);
-    const Z high = _mm512_permutexvar_epi8(high_index, t.high);
+inline Zmm chain_round(Zmm a, Zmm b, Zmm k, const RoundTables &t) {
+    const Zmm x = _mm512_add_epi32(a, k);
+    const Zmm low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
+    const Zmm high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
+                                                     t.nibble, t.tag, kAndOr);
+    const Zmm low = _mm512_permutexvar_epi8(low_index, t.low);
+    const Zmm high = _mm512_permutexvar_epi8(high_index, t.high);
     return _mm512_ternarylogic_epi32(b, _mm512_rol_epi32(low, 11),
                                      _mm512_rol_epi32(high, 11), kXor3);
 }
 
 // Rounds `from` to `to` (0..31) of lane j of (a, b), under the key whose
 // words are lane j of k.
-inline void rounds(Z &a, Z &b, const Z (&k)[8], const RoundTables &t, int from,
-                   int to) {
+inline void rounds(Zmm &a, Zmm &b, const Zmm (&k)[8], const RoundTables &t,
+                   int from, int to) {
     // Unrolled in part only, so that the compiler keeps the off-chain work
     // where the caller placed it, after the first rounds.
 #pragma GCC unroll 4
@@ -74,29 +71,29 @@ inline void rounds(Z &a, Z &b, const Z (&k)[8], const RoundTables &t, int from,
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
     const RoundTables t = derive_tables(s);
-    X h_even = even_words(loadu(h), loadu(h + 4)),
-      h_odd = odd_words(loadu(h), loadu(h + 4));
+    Xmm h_even = even_words(loadu(h), loadu(h + 4)),
+        h_odd = odd_words(loadu(h), loadu(h + 4));
     for (; n > 0; --n, blocks += 32) {
-        const X m_lo = loadu(blocks), m_hi = loadu(blocks + 16);
-        X k128[8];
+        const Xmm m_lo = loadu(blocks), m_hi = loadu(blocks + 16);
+        Xmm k128[8];
         step_key_columns(h_even, h_odd, m_lo, m_hi, k128);
-        Z k[8];
+        Zmm k[8];
         for (int c = 0; c < 8; ++c)
             k[c] = widen(k128[c]);
 
         // The first rounds go ahead of the work that does not wait for
         // them: the CPU runs ready instructions oldest first, and that work
         // would otherwise hold up the rounds' chain.
-        Z a = widen(h_even), b = widen(h_odd);
+        Zmm a = widen(h_even), b = widen(h_odd);
         rounds(a, b, k, t, 0, 8);
-        X share_lo, share_hi;
+        Xmm share_lo, share_hi;
         chain_share(h_even, h_odd, m_lo, m_hi, share_lo, share_hi);
         rounds(a, b, k, t, 8, 32);
         next_chain(narrow(a), narrow(b), share_lo, share_hi, h_even, h_odd);
     }
-    _mm_storeu_si128(reinterpret_cast<X *>(h),
+    _mm_storeu_si128(reinterpret_cast<Xmm *>(h),
                      _mm_unpacklo_epi32(h_even, h_odd));
-    _mm_storeu_si128(reinterpret_cast<X *>(h + 4),
+    _mm_storeu_si128(reinterpret_cast<Xmm *>(h + 4),
                      _mm_unpackhi_epi32(h_even, h_odd));
 }
 

@@ -11,17 +11,18 @@
 // - psi^n is applied in closed form: output word k is a XOR of input words
 //   and of input words with their halves swapped, masked to the half each
 //   term feeds.
-// The rounds are avx512_words.hpp's. vpermb reads its table from a register,
+// The rounds are word_round.hpp's. vpermb reads its table from a register,
 // so no memory address depends on a chaining value or a message, and nothing
 // branches on them.
 //
-// Only intrinsics, this file's own functions and avx512_words.hpp's (of
+// Only intrinsics, this file's own functions and word_round.hpp's (of
 // which this file compiles its own copy) are used here: an inline function
 // shared with other files, compiled with the AVX-512 flags here, could be
 // the copy the linker keeps for all of them.
 #include <utility>
 
 #include "kernels/avx512/word_round.hpp"
+#include "kernels/kernels.hpp"
 #include "kernels/multi_hash.hpp"
 #include "core/psi.hpp"
 #include "core/round_schedule.hpp"
@@ -30,18 +31,15 @@ namespace velmoran::internal::avx512 {
 
 namespace {
 
-constexpr int kLanes = 16;
-static_assert(kMultiMessages == kLanes);
-
-// vpternlogd truth tables on (A, B, C), beside avx512_words.hpp's kAndOr.
+// vpternlogd truth tables on (A, B, C), beside word_round.hpp's kAndOr.
 constexpr int kXorAnd = 0x28;    // (A ^ B) & C
 constexpr int kXorMasked = 0x78; // A ^ (B & C)
 
 // ---- key generation ---------------------------------------------------------
 
 // A: parts y1..y4 (words 2r, 2r+1) become y2, y3, y4, y1 xor y2.
-inline void shift_parts(V (&w)[8]) {
-    const V y0 = w[0], y1 = w[1];
+inline void shift_parts(Zmm (&w)[8]) {
+    const Zmm y0 = w[0], y1 = w[1];
     for (int i = 0; i < 6; ++i)
         w[i] = w[i + 2];
     w[6] = _mm512_xor_si512(y0, w[0]);
@@ -50,17 +48,17 @@ inline void shift_parts(V (&w)[8]) {
 
 // Swaps the bits of x selected by mask << shift with the bits of y selected
 // by mask.
-template <int Shift> inline void swap_bits(V &x, V &y, V mask) {
-    const V t = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, Shift), y, mask,
-                                          kXorAnd);
+template <int Shift> inline void swap_bits(Zmm &x, Zmm &y, Zmm mask) {
+    const Zmm t = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, Shift), y,
+                                            mask, kXorAnd);
     y = _mm512_xor_si512(y, t);
     x = _mm512_xor_si512(x, _mm512_slli_epi32(t, Shift));
 }
 
 // Byte c of x[r] becomes byte r of x[c].
-inline void transpose_bytes(V &x0, V &x1, V &x2, V &x3) {
-    const V bytes = _mm512_set1_epi32(0x00ff00ff),
-            units = _mm512_set1_epi32(0x0000ffff);
+inline void transpose_bytes(Zmm &x0, Zmm &x1, Zmm &x2, Zmm &x3) {
+    const Zmm bytes = _mm512_set1_epi32(0x00ff00ff),
+              units = _mm512_set1_epi32(0x0000ffff);
     swap_bits<8>(x0, x1, bytes);
     swap_bits<8>(x2, x3, bytes);
     swap_bits<16>(x0, x2, units);
@@ -69,7 +67,7 @@ inline void transpose_bytes(V &x0, V &x1, V &x2, V &x3) {
 
 // P: key byte r + 4c is byte 8r + c of the value, so key word c (c < 4)
 // gathers byte c of the even words and key word c + 4 byte c of the odd.
-inline void transpose(const V (&w)[8], V (&key)[8]) {
+inline void transpose(const Zmm (&w)[8], Zmm (&key)[8]) {
     for (int i = 0; i < 4; ++i) {
         key[i] = w[2 * i];
         key[4 + i] = w[2 * i + 1];
@@ -80,8 +78,8 @@ inline void transpose(const V (&w)[8], V (&key)[8]) {
 
 // The four keys of the step of (h, m): key j from A^j(h) xor A^(2j)(m), with
 // C3 added to the chain's side before the third.
-inline void step_keys(const V (&h)[8], const V (&m)[8], V (&keys)[4][8]) {
-    V u[8], v[8], w[8];
+inline void step_keys(const Zmm (&h)[8], const Zmm (&m)[8], Zmm (&keys)[4][8]) {
+    Zmm u[8], v[8], w[8];
     for (int i = 0; i < 8; ++i) {
         u[i] = h[i];
         v[i] = m[i];
@@ -126,7 +124,7 @@ constexpr WordTerms word_terms(const HalfMap &m) {
     return t;
 }
 
-template <int Mask> inline V add_term(V acc, V x, V low, V high) {
+template <int Mask> inline Zmm add_term(Zmm acc, Zmm x, Zmm low, Zmm high) {
     if constexpr (Mask == 0)
         return acc;
     else if constexpr (Mask == 3)
@@ -137,9 +135,9 @@ template <int Mask> inline V add_term(V acc, V x, V low, V high) {
 }
 
 template <const WordTerms &T, int K, std::size_t... J>
-inline V output_word(const V (&x)[8], const V (&r)[8], V low, V high,
-                     std::index_sequence<J...>) {
-    V acc = _mm512_setzero_si512();
+inline Zmm output_word(const Zmm (&x)[8], const Zmm (&r)[8], Zmm low, Zmm high,
+                       std::index_sequence<J...>) {
+    Zmm acc = _mm512_setzero_si512();
     ((acc = add_term<T.swapped[K][J]>(
           add_term<T.direct[K][J]>(acc, x[J], low, high), r[J], low, high)),
      ...);
@@ -147,11 +145,11 @@ inline V output_word(const V (&x)[8], const V (&r)[8], V low, V high,
 }
 
 template <const WordTerms &T, std::size_t... K>
-inline void apply_terms(const V (&x)[8], V (&out)[8],
+inline void apply_terms(const Zmm (&x)[8], Zmm (&out)[8],
                         std::index_sequence<K...>) {
-    const V low = _mm512_set1_epi32(0xffff),
-            high = _mm512_set1_epi32(static_cast<int>(0xffff0000u));
-    V r[8];
+    const Zmm low = _mm512_set1_epi32(0xffff),
+              high = _mm512_set1_epi32(static_cast<int>(0xffff0000u));
+    Zmm r[8];
     for (int j = 0; j < 8; ++j)
         r[j] = _mm512_rol_epi32(x[j], 16);
     ((out[K] =
@@ -160,7 +158,8 @@ inline void apply_terms(const V (&x)[8], V (&out)[8],
 }
 
 // out = M(x); out must not be x.
-template <const WordTerms &T> inline void apply(const V (&x)[8], V (&out)[8]) {
+template <const WordTerms &T>
+inline void apply(const Zmm (&x)[8], Zmm (&out)[8]) {
     apply_terms<T>(x, out, std::make_index_sequence<8>{});
 }
 
@@ -171,10 +170,10 @@ constexpr WordTerms kPsi12 = word_terms(psi_power(12)),
 
 // ---- the step ---------------------------------------------------------------
 
-inline void step(V (&h)[8], const V (&m)[8], const RoundTables &t) {
-    V keys[4][8];
+inline void step(Zmm (&h)[8], const Zmm (&m)[8], const RoundTables &t) {
+    Zmm keys[4][8];
     step_keys(h, m, keys);
-    V a[4], b[4];
+    Zmm a[4], b[4];
     for (int j = 0; j < 4; ++j) {
         a[j] = h[2 * j];
         b[j] = h[2 * j + 1];
@@ -186,7 +185,7 @@ inline void step(V (&h)[8], const V (&m)[8], const RoundTables &t) {
             a[j] = round(b[j], a[j], keys[j][kEncryptOrder.key[r + 1]], t);
     }
     // Encryption j's output block (b, a) is words 2j, 2j + 1 of S.
-    V s[8], x[8];
+    Zmm s[8], x[8];
     for (int j = 0; j < 4; ++j) {
         s[2 * j] = b[j];
         s[2 * j + 1] = a[j];
@@ -223,12 +222,15 @@ constexpr Controls kRound0 = transpose_controls<0>(),
                    kRound1 = transpose_controls<1>(),
                    kRound2 = transpose_controls<2>();
 
-inline V control(const Controls &s, int h) { return _mm512_load_si512(s.c[h]); }
+inline Zmm control(const Controls &s, int h) {
+    return _mm512_load_si512(s.c[h]);
+}
 
 // Word k of block p[i] into lane i of m[k].
-inline void load_blocks(const unsigned char *const (&p)[kLanes], V (&m)[8]) {
+inline void load_blocks(const unsigned char *const (&p)[kMultiMessages],
+                        Zmm (&m)[8]) {
     // r[q]: messages 2q and 2q + 1, eight words each.
-    V r[8];
+    Zmm r[8];
     for (int q = 0; q < 8; ++q)
         r[q] = _mm512_inserti64x4(
             _mm512_castsi256_si512(_mm256_loadu_si256(
@@ -236,13 +238,13 @@ inline void load_blocks(const unsigned char *const (&p)[kLanes], V (&m)[8]) {
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p[2 * q + 1])),
             1);
     // r1[q][h]: words 4h..4h+3 of messages 4q..4q+3.
-    V r1[4][2];
+    Zmm r1[4][2];
     for (int q = 0; q < 4; ++q)
         for (int h = 0; h < 2; ++h)
             r1[q][h] = _mm512_permutex2var_epi32(r[2 * q], control(kRound0, h),
                                                  r[2 * q + 1]);
     // r2[g][h][i]: words 4h+2i, 4h+2i+1 of messages 8g..8g+7.
-    V r2[2][2][2];
+    Zmm r2[2][2][2];
     for (int g = 0; g < 2; ++g)
         for (int h = 0; h < 2; ++h)
             for (int i = 0; i < 2; ++i)
@@ -265,24 +267,24 @@ void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
     const RoundTables t = derive_tables(s);
     // Lanes without a message step a zero block from a zero chain.
     alignas(64) static constexpr unsigned char zero[32] = {};
-    const unsigned char *p[kLanes];
-    std::size_t stride[kLanes];
-    alignas(64) uint32_t words[8][kLanes] = {};
-    for (std::size_t i = 0; i < kLanes; ++i) {
+    const unsigned char *p[kMultiMessages];
+    std::size_t stride[kMultiMessages];
+    alignas(64) uint32_t words[8][kMultiMessages] = {};
+    for (std::size_t i = 0; i < kMultiMessages; ++i) {
         const bool used = i < count;
         p[i] = used ? blocks[i] : zero;
         stride[i] = used ? 32 : 0;
         for (int k = 0; k < 8; ++k)
             words[k][i] = used ? h[i][k] : 0;
     }
-    V hv[8];
+    Zmm hv[8];
     for (int k = 0; k < 8; ++k)
         hv[k] = _mm512_load_si512(words[k]);
     for (; n > 0; --n) {
-        V m[8];
+        Zmm m[8];
         load_blocks(p, m);
         step(hv, m, t);
-        for (std::size_t i = 0; i < kLanes; ++i)
+        for (std::size_t i = 0; i < kMultiMessages; ++i)
             p[i] += stride[i];
     }
     for (int k = 0; k < 8; ++k)
@@ -290,6 +292,7 @@ void hash_blocks_multi(const Sbox &s, uint32_t (*h)[8],
     for (std::size_t i = 0; i < count; ++i)
         for (int k = 0; k < 8; ++k)
             h[i][k] = words[k][i];
+    wipe(words, sizeof words);
 }
 
 } // namespace velmoran::internal::avx512

@@ -14,9 +14,7 @@
 //   of its result, so psi^74 of the encryptions' output is six vpermw
 //   XORed together and folded, and the share psi^61(H) ^ psi^62(M) (which
 //   is psi^61(psi(M) ^ H)) seven and seven.
-// Both take far fewer instructions than the AVX2 side's shuffles and
-// diagonals, which leaves more of the core to the rounds. A pick with no
-// term reads a zero of the table register.
+// A pick with no term reads a zero of the table register.
 //
 // Only intrinsics, inline assembly and functions of internal linkage are
 // used, so no inline function shared with other files is built with the
@@ -25,12 +23,14 @@
 #include "kernels/kernels.hpp"
 #include "kernels/avx2/table_step_asm.hpp"
 
+// Unoptimised builds leave these kernels out (kernels.hpp).
+#if VELMORAN_STEP_ASM
+
 namespace velmoran::internal::table_avx512 {
 
 namespace {
 
-using Z = __m512i;
-using W = __m256i;
+using Zmm = __m512i;
 
 // vpermb indices for the 64 key bytes of words 4 half .. 4 half + 3, term t:
 // from H as even words then odd words (the loop's h_even, h_odd), or from
@@ -60,11 +60,11 @@ constexpr KeyPicks key_picks(int step, bool from_chain) {
 
 constexpr KeyPicks kChainPicks = key_picks(1, true),
                    kMessagePicks = key_picks(2, false);
-static_assert(sizeof kKeyConstants.k == 2 * sizeof(Z));
+static_assert(sizeof kKeyConstants.k == 2 * sizeof(Zmm));
 
 // The XOR of the three picks of `half` from table.
-inline Z picked(const KeyPicks &p, int half, Z table) {
-    const Z *idx = reinterpret_cast<const Z *>(p.idx[half]);
+inline Zmm picked(const KeyPicks &p, int half, Zmm table) {
+    const Zmm *idx = reinterpret_cast<const Zmm *>(p.idx[half]);
     return _mm512_ternarylogic_epi32(
         _mm512_permutexvar_epi8(_mm512_load_si512(idx), table),
         _mm512_permutexvar_epi8(_mm512_load_si512(idx + 1), table),
@@ -111,10 +111,10 @@ constexpr HalfPicks kPsi74Picks = half_picks(psi_power(74), true),
                     kPsi62Picks = half_picks(psi_power(62), false);
 
 // The map of P on the 16 halves of `in`.
-template <const HalfPicks &P> inline W apply_picks(W in) {
-    const Z table = _mm512_zextsi256_si512(in);
-    const Z *idx = reinterpret_cast<const Z *>(P.idx);
-    Z sum = _mm512_permutexvar_epi16(_mm512_load_si512(idx), table);
+template <const HalfPicks &P> inline Ymm apply_picks(Ymm in) {
+    const Zmm table = _mm512_zextsi256_si512(in);
+    const Zmm *idx = reinterpret_cast<const Zmm *>(P.idx);
+    Zmm sum = _mm512_permutexvar_epi16(_mm512_load_si512(idx), table);
     int k = 1;
     for (; k + 1 < P.registers; k += 2)
         sum = _mm512_ternarylogic_epi64(
@@ -128,35 +128,36 @@ template <const HalfPicks &P> inline W apply_picks(W in) {
                             _mm512_extracti64x4_epi64(sum, 1));
 }
 
-inline W load_block(const unsigned char *block) {
-    return _mm256_loadu_si256(reinterpret_cast<const W *>(block));
+inline Ymm load_block(const unsigned char *block) {
+    return _mm256_loadu_si256(reinterpret_cast<const Ymm *>(block));
 }
 
 struct Avx512Side {
-    using Share = W;
+    using Share = Ymm;
 
-    static void keys(V h_even, V h_odd, const unsigned char *block,
+    static void keys(Xmm h_even, Xmm h_odd, const unsigned char *block,
                      uint32_t (&kw)[8][4]) {
-        const Z chain = _mm512_zextsi256_si512(_mm256_set_m128i(h_odd, h_even));
-        const Z message = _mm512_zextsi256_si512(load_block(block));
-        const Z *constants = reinterpret_cast<const Z *>(kKeyConstants.k);
+        const Zmm chain =
+            _mm512_zextsi256_si512(_mm256_set_m128i(h_odd, h_even));
+        const Zmm message = _mm512_zextsi256_si512(load_block(block));
+        const Zmm *constants = reinterpret_cast<const Zmm *>(kKeyConstants.k);
         for (int half = 0; half < 2; ++half)
-            _mm512_store_si512(reinterpret_cast<Z *>(kw[4 * half]),
+            _mm512_store_si512(reinterpret_cast<Zmm *>(kw[4 * half]),
                                _mm512_ternarylogic_epi32(
                                    picked(kChainPicks, half, chain),
                                    picked(kMessagePicks, half, message),
                                    _mm512_load_si512(constants + half), 0x96));
     }
 
-    static W share(V h_even, V h_odd, const unsigned char *block) {
+    static Ymm share(Xmm h_even, Xmm h_odd, const unsigned char *block) {
         return _mm256_xor_si256(
             apply_picks<kPsi61Picks>(_mm256_set_m128i(h_odd, h_even)),
             apply_picks<kPsi62Picks>(load_block(block)));
     }
 
     // The encryptions' output in the even/odd layout is [b lanes | a lanes].
-    static void next(V a, V b, W share, V &h_even, V &h_odd) {
-        const W chain = _mm256_xor_si256(
+    static void next(Xmm a, Xmm b, Ymm share, Xmm &h_even, Xmm &h_odd) {
+        const Ymm chain = _mm256_xor_si256(
             share, apply_picks<kPsi74Picks>(_mm256_set_m128i(a, b)));
         h_even = _mm256_castsi256_si128(chain);
         h_odd = _mm256_extracti128_si256(chain, 1);
@@ -167,12 +168,14 @@ struct Avx512Side {
 
 void hash_blocks(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                  std::size_t n) {
-    hash_steps<Tables::rotated, Avx512Side>(s, h, blocks, n);
+    run_steps<Tables::rotated, Avx512Side>(s, h, blocks, n);
 }
 
 void hash_blocks_wide(const Sbox &s, uint32_t h[8], const unsigned char *blocks,
                       std::size_t n) {
-    hash_steps<Tables::wide, Avx512Side>(s, h, blocks, n);
+    run_steps<Tables::wide, Avx512Side>(s, h, blocks, n);
 }
 
 } // namespace velmoran::internal::table_avx512
+
+#endif

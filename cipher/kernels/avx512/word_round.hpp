@@ -8,7 +8,7 @@
 // nothing branches on them.
 //
 // Include this only from files built with the AVX-512 flags
-// (kernel_avx512.cpp, kernel_avx512_multi_hash.cpp, kernel_avx512_hash.cpp).
+// (word_lanes.cpp, multi_hash.cpp, avx512/hash_step.cpp).
 // Everything here is in an anonymous namespace, so each such file compiles its
 // own copy with its own flags: an inline function shared with files built
 // otherwise could be the copy the linker keeps for all of them.
@@ -22,7 +22,7 @@ namespace velmoran::internal::avx512 {
 
 namespace {
 
-using V = __m512i;
+using Zmm = __m512i;
 
 // vpternlogd truth tables on (A, B, C): (A & B) | C.
 constexpr int kAndOr = 0xea;
@@ -30,7 +30,7 @@ constexpr int kAndOr = 0xea;
 // The round's constants: the two lookup tables, the nibble mask and the
 // position tag of each byte of a word.
 struct RoundTables {
-    V low, high, nibble, tag;
+    Zmm low, high, nibble, tag;
 };
 
 // Entry 16m + i of low substitutes nibble i in the low half of byte m of the
@@ -50,13 +50,13 @@ RoundTables derive_tables(const Sbox &s) {
 }
 
 // One round in every lane: b ^ f(a + k).
-inline V round(V a, V b, V k, const RoundTables &t) {
-    const V x = _mm512_add_epi32(a, k);
-    const V low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
-    const V high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
-                                                   t.nibble, t.tag, kAndOr);
-    const V y = _mm512_or_si512(_mm512_permutexvar_epi8(low_index, t.low),
-                                _mm512_permutexvar_epi8(high_index, t.high));
+inline Zmm round(Zmm a, Zmm b, Zmm k, const RoundTables &t) {
+    const Zmm x = _mm512_add_epi32(a, k);
+    const Zmm low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
+    const Zmm high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
+                                                     t.nibble, t.tag, kAndOr);
+    const Zmm y = _mm512_or_si512(_mm512_permutexvar_epi8(low_index, t.low),
+                                  _mm512_permutexvar_epi8(high_index, t.high));
     return _mm512_xor_si512(b, _mm512_rol_epi32(y, 11));
 }
 

@@ -10,8 +10,9 @@
 // One round serves all 64 blocks with a few hundred logic operations,
 // where the byte tables take some twenty instructions per block. It indexes
 // no memory by key or data and has no branch on them.
+#include "core/bytes.hpp"
+#include "core/round_schedule.hpp"
 #include "kernels/kernels.hpp"
-
 #include "sbox/builtin_rows.hpp"
 
 namespace velmoran::internal::portable {
@@ -19,6 +20,8 @@ namespace velmoran::internal::portable {
 namespace {
 
 using Slice = uint64_t;
+
+constexpr std::size_t kGroupBlocks = 64;
 
 // The built-in set's rows, only read in constant expressions: no table of
 // it is kept.
@@ -166,9 +169,13 @@ inline void substitute(int m, const unsigned char (&c)[4][4],
 
 // The substitution and rotation of a round, y ^= f(s) once the key is
 // added: for the built-in set by circuits built at compile time from its
-// rows (the legacy functions' set, at the speed it always had), for any
-// set by the circuit that takes the set's indices.
+// rows, for any set by the circuit that takes the set's indices. The
+// registry holds one kernel for each.
+// serial_below: a last group of fewer blocks costs less on the serial
+// kernel than one padded pass of this layer.
 struct BuiltinLayer {
+    static constexpr std::size_t serial_below = 12;
+    const Sbox &set() const { return builtin_sbox(); }
     void operator()(const Slice (&s)[32], Slice *y) const {
         substitute<0>(s, y);
         substitute<1>(s, y);
@@ -182,7 +189,9 @@ struct BuiltinLayer {
 };
 
 struct SetLayer {
+    static constexpr std::size_t serial_below = 17;
     const Sbox &sb;
+    const Sbox &set() const { return sb; }
     void operator()(const Slice (&s)[32], Slice *y) const {
         Slice z[32];
         // Rolled: unrolled, the eight S-boxes' set indices crowd out the
@@ -245,16 +254,53 @@ void crypt(const Layer &layer, const unsigned char *in, unsigned char *out,
         store32(out + 8 * j, static_cast<uint32_t>(r[j]));
         store32(out + 8 * j + 4, static_cast<uint32_t>(r[j] >> 32));
     }
+    wipe(k, sizeof k);
+}
+
+// Groups of 64 blocks; a last group of at least Layer::serial_below blocks
+// runs on a zero-padded copy, which is wiped after, and a shorter one block
+// by block on the serial kernel. n is public, and so is the choice.
+template <typename Layer>
+void crypt_blocks(const Layer &layer, const unsigned char *in,
+                  unsigned char *out, std::size_t n, const Key &key,
+                  bool decrypt) {
+    for (; n >= kGroupBlocks;
+         n -= kGroupBlocks, in += 8 * kGroupBlocks, out += 8 * kGroupBlocks)
+        crypt(layer, in, out, key, decrypt);
+    if (n == 0)
+        return;
+    if (n < Layer::serial_below) {
+        (decrypt ? decrypt_serial : encrypt_serial)(layer.set(), in, out, n,
+                                                    key);
+        return;
+    }
+    unsigned char buf[8 * kGroupBlocks] = {};
+    copy_bytes(buf, in, 8 * n);
+    crypt(layer, buf, buf, key, decrypt);
+    copy_bytes(out, buf, 8 * n);
+    wipe(buf, sizeof buf);
 }
 
 } // namespace
 
-void crypt_sliced(const Sbox &sb, const unsigned char *in, unsigned char *out,
-                  const Key &key, bool decrypt) {
-    if (&sb == &builtin_sbox())
-        crypt(BuiltinLayer{}, in, out, key, decrypt);
-    else
-        crypt(SetLayer{sb}, in, out, key, decrypt);
+void encrypt_sliced_builtin(const Sbox &, const unsigned char *in,
+                            unsigned char *out, std::size_t n, const Key &key) {
+    crypt_blocks(BuiltinLayer{}, in, out, n, key, false);
+}
+
+void decrypt_sliced_builtin(const Sbox &, const unsigned char *in,
+                            unsigned char *out, std::size_t n, const Key &key) {
+    crypt_blocks(BuiltinLayer{}, in, out, n, key, true);
+}
+
+void encrypt_sliced(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+    crypt_blocks(SetLayer{s}, in, out, n, key, false);
+}
+
+void decrypt_sliced(const Sbox &s, const unsigned char *in, unsigned char *out,
+                    std::size_t n, const Key &key) {
+    crypt_blocks(SetLayer{s}, in, out, n, key, true);
 }
 
 } // namespace velmoran::internal::portable

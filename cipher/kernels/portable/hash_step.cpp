@@ -1,9 +1,11 @@
 // The portable step function: key generation (part shift A, byte
-// transposition P), four block encryptions and the psi mixing.
-#include "core/table_rounds.hpp"
+// transposition P), four block encryptions on the table-free packed rounds
+// and the psi mixing. No address and no branch depends on the chaining
+// value or the message.
 #include "core/hash_keys.hpp"
-#include "kernels/kernels.hpp"
+#include "core/packed_rounds.hpp"
 #include "core/psi.hpp"
+#include "kernels/kernels.hpp"
 
 namespace velmoran::internal {
 
@@ -48,6 +50,29 @@ void hash_step(const Sbox &sbox, uint32_t h[8], const uint32_t m[8]) {
 }
 
 } // namespace
+
+// The four chains of rounds are independent, so interleaving them fills
+// the gaps of each.
+void portable::encrypt_four(const Sbox &s, uint32_t (&a)[4], uint32_t (&b)[4],
+                            const Key (&keys)[4]) {
+    uint32_t x[4], y[4];
+    for (int j = 0; j < 4; ++j) {
+        x[j] = a[j];
+        y[j] = b[j];
+    }
+    const uint64_t *p = s.packed;
+    for (int r = 0; r < kRounds; r += 2) {
+        const int k0 = kEncryptOrder.key[r], k1 = kEncryptOrder.key[r + 1];
+        for (int j = 0; j < 4; ++j)
+            y[j] = packed_round(p, y[j], x[j] + keys[j].k[k0]);
+        for (int j = 0; j < 4; ++j)
+            x[j] = packed_round(p, x[j], y[j] + keys[j].k[k1]);
+    }
+    for (int j = 0; j < 4; ++j) {
+        a[j] = x[j];
+        b[j] = y[j];
+    }
+}
 
 void portable::hash_blocks(const Sbox &s, uint32_t h[8],
                            const unsigned char *blocks, std::size_t n) {

@@ -1,18 +1,20 @@
-// Portable kernel: whole groups of 64 blocks bit-sliced, the rest kLanes at
-// a time through the byte tables, their rounds interleaved. The tables are
-// indexed by key and data, as every table-driven GOST is; the bit-sliced
-// path indexes nothing.
+// Table lanes: kTableLanes blocks at a time through the expanded byte
+// tables, their rounds interleaved. The tables are indexed by key and data,
+// as every table-driven GOST is: not constant-time. No mode runs it; the
+// constant-time probe runs it as the leak it must see.
 //
 // One block's rounds form a chain of dependent table lookups; running N
 // independent blocks side by side fills the gaps of that chain with the
 // others' work.
+#include "core/bytes.hpp"
+#include "core/round_schedule.hpp"
 #include "kernels/kernels.hpp"
 
 namespace velmoran::internal::portable {
 
 namespace {
 
-constexpr int kLanes = 7;
+constexpr int kTableLanes = 7;
 
 // b ^ f(x) for a lane, with t the four expanded tables (T0 first). Unlike
 // round_into it has no ordering barrier: with several lanes the bound is
@@ -82,14 +84,11 @@ void crypt_group(const Sbox &s, const unsigned char *in, unsigned char *out,
 template <bool Decrypt>
 void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
                   std::size_t n, const Key &key) {
-    for (; n >= kSlicedBlocks;
-         n -= kSlicedBlocks, in += 8 * kSlicedBlocks, out += 8 * kSlicedBlocks)
-        crypt_sliced(s, in, out, key, Decrypt);
-    // kLanes at a time, except that kLanes + 1 and kLanes + 2 blocks go as
-    // fours and the rest, which runs faster than a full group and one or two.
-    for (; n == kLanes || n > kLanes + 2;
-         n -= kLanes, in += 8 * kLanes, out += 8 * kLanes)
-        crypt_group<kLanes, Decrypt>(s, in, out, key);
+    // kTableLanes at a time, except that kTableLanes + 1 and kTableLanes + 2
+    // blocks go as fours and the rest.
+    for (; n == kTableLanes || n > kTableLanes + 2;
+         n -= kTableLanes, in += 8 * kTableLanes, out += 8 * kTableLanes)
+        crypt_group<kTableLanes, Decrypt>(s, in, out, key);
     // The last blocks, also side by side: fours, then one to three.
     for (; n >= 4; n -= 4, in += 32, out += 32)
         crypt_group<4, Decrypt>(s, in, out, key);
@@ -103,20 +102,14 @@ void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
 
 } // namespace
 
-void encrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key) {
+void encrypt_table_lanes(const Sbox &s, const unsigned char *in,
+                         unsigned char *out, std::size_t n, const Key &key) {
     crypt_blocks<false>(s, in, out, n, key);
 }
 
-void decrypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
-                    std::size_t n, const Key &key) {
+void decrypt_table_lanes(const Sbox &s, const unsigned char *in,
+                         unsigned char *out, std::size_t n, const Key &key) {
     crypt_blocks<true>(s, in, out, n, key);
-}
-
-void encrypt_four(const Sbox &s, uint32_t (&a)[4], uint32_t (&b)[4],
-                  const Key (&keys)[4]) {
-    crypt_lanes<4, false>(s, a, b,
-                          [&keys](int j) -> const Key & { return keys[j]; });
 }
 
 } // namespace velmoran::internal::portable
