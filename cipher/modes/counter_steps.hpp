@@ -64,12 +64,16 @@ template <class Word0, class Word1> struct WordCounter {
             w0[j] = Word0::add(c0, Word0::steps(uint32_t(j + 1)));
             w1[j] = Word1::add(c1, Word1::steps(uint32_t(j + 1)));
         }
+        // The step of a group, opaque to the optimiser, which would
+        // otherwise end the loop on a compare of a counter word: a secret.
+        uint32_t step0 = Word0::steps(kLanes);
+        asm("" : "+r"(step0));
         std::size_t i = 0;
         for (; i + kLanes <= n; i += kLanes) {
             for (std::size_t j = 0; j < kLanes; ++j) {
                 store32(out + 8 * (i + j), w0[j]);
                 store32(out + 8 * (i + j) + 4, w1[j]);
-                w0[j] = Word0::add(w0[j], Word0::steps(kLanes));
+                w0[j] = Word0::add(w0[j], step0);
                 w1[j] = Word1::add(w1[j], Word1::steps(kLanes));
             }
         }
