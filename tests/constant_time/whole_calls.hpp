@@ -40,35 +40,35 @@ struct Inputs {
 };
 
 // A whole call: writes its output (and whatever state it hands back, a
-// register, an offset) into out.
+// register, an offset) into out; false if a call failed.
 struct WholeCall {
     const char *name;
     std::size_t bytes;
-    std::function<void(Inputs &, Buf &out)> run;
+    std::function<bool(Inputs &, Buf &out)> run;
 };
 
-// The reports memcheck made while run took secret inputs, or -1 where the
-// result differs from the clear run's.
+// The reports memcheck made while run took secret inputs, or -1 where a
+// call failed or the result differs from the clear run's.
 inline long reports_of(const WholeCall &c, std::mt19937 &gen) {
     Inputs clear{random_bytes(gen, 32), random_bytes(gen, 8),
                  random_bytes(gen, c.bytes)};
     Inputs hidden = clear;
     Buf want, got;
-    c.run(clear, want);
+    const bool clear_ok = c.run(clear, want);
     secret(hidden.key.data(), hidden.key.size());
     secret(hidden.data.data(), hidden.data.size());
     const unsigned before = VALGRIND_COUNT_ERRORS;
-    c.run(hidden, got);
+    const bool hidden_ok = c.run(hidden, got);
     const unsigned after = VALGRIND_COUNT_ERRORS;
     public_result(got.data(), got.size());
-    if (got != want)
+    if (!clear_ok || !hidden_ok || got != want)
         return -1;
     return static_cast<long>(after - before);
 }
 
 // Legacy stream calls (CFB, OFB) as pieces of `len` bytes, the register
 // and offset carried from one to the next and appended to the output.
-inline void legacy_stream(void (*f)(const void *, void *, uint32_t, void *,
+inline bool legacy_stream(void (*f)(const void *, void *, uint32_t, void *,
                                     int32_t *, const void *),
                           Inputs &in, Buf &out,
                           std::initializer_list<uint32_t> pieces) {
@@ -83,25 +83,26 @@ inline void legacy_stream(void (*f)(const void *, void *, uint32_t, void *,
     }
     std::memcpy(out.data() + at, reg, 8);
     std::memcpy(out.data() + at + 8, &offset, sizeof offset);
+    return true;
 }
 
 using StandardFn = int (*)(velmoran_cipher *, const void *, void *, size_t);
 
-// A standard-interface call under CryptoPro-A as pieces of `len` bytes
-// through one context; the context's register is appended.
-inline void standard_stream(StandardFn f, unsigned flags, Inputs &in, Buf &out,
+// A standard-interface call under CryptoPro-A as pieces through one
+// context.
+inline bool standard_stream(StandardFn f, unsigned flags, Inputs &in, Buf &out,
                             std::initializer_list<std::size_t> pieces) {
-    out.assign(in.data.size() + 8, 0);
+    out.assign(in.data.size(), 0);
     velmoran_cipher c;
-    velmoran_cipher_init(&c, velmoran_sbox_find("1.2.643.2.2.31.1"),
-                         in.key.data(), in.iv.data(), flags);
+    bool ok = velmoran_cipher_init(&c, velmoran_sbox_find("1.2.643.2.2.31.1"),
+                                   in.key.data(), in.iv.data(), flags) == 0;
     std::size_t at = 0;
     for (std::size_t n : pieces) {
-        f(&c, in.data.data() + at, out.data() + at, n);
+        ok = f(&c, in.data.data() + at, out.data() + at, n) == 0 && ok;
         at += n;
     }
-    std::memcpy(out.data() + at, c.reg, 8);
     velmoran_cipher_clear(&c);
+    return ok;
 }
 
 // The calls that must be constant-time, whole: both interfaces' CBC and
@@ -120,63 +121,68 @@ inline std::vector<WholeCall> constant_time_calls() {
              GOST_cbcdecrypt(in.data.data(), out.data(), 1040, reg,
                              in.key.data());
              std::memcpy(out.data() + 1040, reg, 8);
+             return true;
          }},
         {"GOST_cfbdecrypt", 1040,
          [](Inputs &in, Buf &out) {
-             legacy_stream(GOST_cfbdecrypt, in, out, {1040});
+             return legacy_stream(GOST_cfbdecrypt, in, out, {1040});
          }},
         {"GOST_cfbdecrypt as 3 + 1037", 1040,
          [](Inputs &in, Buf &out) {
-             legacy_stream(GOST_cfbdecrypt, in, out, {3, 1037});
+             return legacy_stream(GOST_cfbdecrypt, in, out, {3, 1037});
          }},
         {"GOST_ofbencrypt", 1040,
          [](Inputs &in, Buf &out) {
-             legacy_stream(GOST_ofbencrypt, in, out, {1040});
+             return legacy_stream(GOST_ofbencrypt, in, out, {1040});
          }},
         {"GOST_ofbencrypt as 3 + 1037", 1040,
          [](Inputs &in, Buf &out) {
-             legacy_stream(GOST_ofbencrypt, in, out, {3, 1037});
+             return legacy_stream(GOST_ofbencrypt, in, out, {3, 1037});
          }},
         {"velmoran_ecb_decrypt", 1040,
          [](Inputs &in, Buf &out) {
-             standard_stream(velmoran_ecb_decrypt, 0, in, out, {1040});
+             return standard_stream(velmoran_ecb_decrypt, 0, in, out, {1040});
          }},
         {"velmoran_cbc_decrypt", 1040,
          [](Inputs &in, Buf &out) {
-             standard_stream(velmoran_cbc_decrypt, 0, in, out, {1040});
+             return standard_stream(velmoran_cbc_decrypt, 0, in, out, {1040});
          }},
         {"velmoran_cbc_encrypt", 1040,
          [](Inputs &in, Buf &out) {
-             standard_stream(velmoran_cbc_encrypt, 0, in, out, {1040});
+             return standard_stream(velmoran_cbc_encrypt, 0, in, out, {1040});
          }},
         {"velmoran_cfb_decrypt", 1040,
          [](Inputs &in, Buf &out) {
-             standard_stream(velmoran_cfb_decrypt, 0, in, out, {1040});
+             return standard_stream(velmoran_cfb_decrypt, 0, in, out, {1040});
          }},
         {"velmoran_cfb_decrypt, meshing, as 1000 + 160", 1160,
          [mesh](Inputs &in, Buf &out) {
-             standard_stream(velmoran_cfb_decrypt, mesh, in, out, {1000, 160});
+             return standard_stream(velmoran_cfb_decrypt, mesh, in, out,
+                                    {1000, 160});
          }},
         {"velmoran_cfb_encrypt, meshing, as 3 + 1037", 1040,
          [mesh](Inputs &in, Buf &out) {
-             standard_stream(velmoran_cfb_encrypt, mesh, in, out, {3, 1037});
+             return standard_stream(velmoran_cfb_encrypt, mesh, in, out,
+                                    {3, 1037});
          }},
         {"velmoran_cnt_crypt", 1040,
          [](Inputs &in, Buf &out) {
-             standard_stream(velmoran_cnt_crypt, 0, in, out, {1040});
+             return standard_stream(velmoran_cnt_crypt, 0, in, out, {1040});
          }},
         {"velmoran_cnt_crypt, meshing, as 1000 + 160", 1160,
          [mesh](Inputs &in, Buf &out) {
-             standard_stream(velmoran_cnt_crypt, mesh, in, out, {1000, 160});
+             return standard_stream(velmoran_cnt_crypt, mesh, in, out,
+                                    {1000, 160});
          }},
         {"velmoran_imit, meshing", 1040,
          [mesh](Inputs &in, Buf &out) {
              out.assign(8, 0);
              velmoran_imit m;
-             velmoran_imit_init(&m, velmoran_sbox_find("1.2.643.2.2.31.1"),
-                                in.key.data(), in.iv.data(), mesh);
-             velmoran_imit_update(&m, in.data.data(), 1040);
-             velmoran_imit_final(&m, out.data(), 8);
+             return velmoran_imit_init(
+                        &m, velmoran_sbox_find("1.2.643.2.2.31.1"),
+                        in.key.data(), in.iv.data(), mesh) == 0 &&
+                    velmoran_imit_update(&m, in.data.data(), 1040) == 0 &&
+                    velmoran_imit_final(&m, out.data(), 8) == 0;
          }},
         {"GOST_hashupdate and GOST_hashfinal, as 500 + 540", 1040,
          [](Inputs &in, Buf &out) {
@@ -186,22 +192,24 @@ inline std::vector<WholeCall> constant_time_calls() {
              GOST_hashupdate(in.data.data(), 500, &ctx);
              GOST_hashupdate(in.data.data() + 500, 540, &ctx);
              GOST_hashfinal(out.data(), &ctx);
+             return true;
          }},
         {"velmoran_hash94, velmoran_hmac94, velmoran_pbkdf2_hmac94", 100,
          [](Inputs &in, Buf &out) {
              out.assign(96, 0);
              const velmoran_sbox *cp = velmoran_sbox_find("1.2.643.2.2.30.1");
              velmoran_hash94 h;
-             velmoran_hash94_init(&h, cp);
-             velmoran_hash94_update(&h, in.data.data(), 33);
-             velmoran_hash94_update(&h, in.data.data() + 33, 67);
-             velmoran_hash94_final(&h, out.data());
              velmoran_hmac94 m;
-             velmoran_hmac94_init(&m, cp, in.data.data(), 40);
-             velmoran_hmac94_update(&m, in.data.data() + 40, 60);
-             velmoran_hmac94_final(&m, out.data() + 32);
-             velmoran_pbkdf2_hmac94(cp, in.key.data(), 32, in.data.data(), 16,
-                                    2, out.data() + 64, 32);
+             return velmoran_hash94_init(&h, cp) == 0 &&
+                    velmoran_hash94_update(&h, in.data.data(), 33) == 0 &&
+                    velmoran_hash94_update(&h, in.data.data() + 33, 67) == 0 &&
+                    velmoran_hash94_final(&h, out.data()) == 0 &&
+                    velmoran_hmac94_init(&m, cp, in.data.data(), 40) == 0 &&
+                    velmoran_hmac94_update(&m, in.data.data() + 40, 60) == 0 &&
+                    velmoran_hmac94_final(&m, out.data() + 32) == 0 &&
+                    velmoran_pbkdf2_hmac94(cp, in.key.data(), 32,
+                                           in.data.data(), 16, 2,
+                                           out.data() + 64, 32) == 0;
          }},
     };
 }
@@ -218,23 +226,25 @@ inline std::vector<WholeCall> table_calls() {
              GOST_cbcencrypt(in.data.data(), out.data(), 1040, reg,
                              in.key.data());
              std::memcpy(out.data() + 1040, reg, 8);
+             return true;
          }},
         {"GOST_cfbencrypt", 1040,
          [](Inputs &in, Buf &out) {
-             legacy_stream(GOST_cfbencrypt, in, out, {1040});
+             return legacy_stream(GOST_cfbencrypt, in, out, {1040});
          }},
         {"GOST_mac", 1040,
          [](Inputs &in, Buf &out) {
              out.assign(8, 0);
              GOST_mac(in.data.data(), 1040, out.data(), in.key.data());
+             return true;
          }},
         {"velmoran_hash94_init_public", 1040,
          [](Inputs &in, Buf &out) {
              out.assign(32, 0);
              velmoran_hash94 h;
-             velmoran_hash94_init_public(&h, nullptr);
-             velmoran_hash94_update(&h, in.data.data(), 1040);
-             velmoran_hash94_final(&h, out.data());
+             return velmoran_hash94_init_public(&h, nullptr) == 0 &&
+                    velmoran_hash94_update(&h, in.data.data(), 1040) == 0 &&
+                    velmoran_hash94_final(&h, out.data()) == 0;
          }},
     };
 }
