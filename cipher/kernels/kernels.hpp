@@ -1,7 +1,8 @@
-// Each kernel's functions, by instruction set and technique; registry.cpp
-// describes them and chooses among them, and nothing else calls them but
-// the tests. Cipher blocks are 8 bytes each, read and written in the
-// library's byte order; in may equal out.
+// Each kernel's functions, by instruction set and technique. registry.cpp
+// describes them and chooses among them; outside the kernels themselves
+// only the tests, the fuzz targets, the benchmark and the constant-time
+// probe call them directly. Cipher blocks are 8 bytes each, read and
+// written in the library's byte order; in may equal out.
 #pragma once
 
 #include <cstddef>
