@@ -33,8 +33,9 @@ namespace velmoran::internal {
 using Sbox = velmoran_sbox;
 
 // The stored row that substitutes nibble n of a word (0 the lowest): the
-// rows are stored S8 first, so S(n + 1) is row 7 - n.
-constexpr int row_of_nibble(int n) { return 7 - n; }
+// rows are stored S8 first, so S(n + 1) is row 7 - n. Internal linkage,
+// so the files built with vector flags each keep their own copy.
+static constexpr int row_of_nibble(int n) { return 7 - n; }
 
 // The sets in the order of kSboxSetRows. The built-in one, first, runs on
 // the library's own rows and expanded tables, which the legacy functions

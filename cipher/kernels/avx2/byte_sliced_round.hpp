@@ -38,10 +38,9 @@ Ymm broadcast_row(const Sbox &s, int row) {
 RoundTables derive_tables(const Sbox &s) {
     RoundTables t;
     for (int m = 0; m < 4; ++m) {
-        // Byte m: low nibble through S(2m+1), high nibble through S(2m+2);
-        // S(n) is stored as row 8-n.
-        const Ymm low = broadcast_row(s, 7 - 2 * m),
-                  high = broadcast_row(s, 6 - 2 * m);
+        // Byte m: low nibble 2m, high nibble 2m + 1.
+        const Ymm low = broadcast_row(s, row_of_nibble(2 * m)),
+                  high = broadcast_row(s, row_of_nibble(2 * m + 1));
         // Entries are below 16, so 16-bit shifts keep them in their byte
         // except for the bit that srli moves down, which the mask drops.
         t.low3[m] = _mm256_slli_epi16(low, 3);

@@ -36,10 +36,9 @@ struct NibbleTables {
 NibbleTables derive_tables(const Sbox &s) {
     NibbleTables t;
     for (int m = 0; m < 4; ++m) {
-        // S(n) is stored as row 8-n; entries are below 16, so the 16-bit
-        // shift keeps each in its byte.
-        t.low[m] = loadu(s.rows[7 - 2 * m]);
-        t.high[m] = _mm_slli_epi16(loadu(s.rows[6 - 2 * m]), 4);
+        // Entries are below 16, so the 16-bit shift keeps each in its byte.
+        t.low[m] = loadu(s.rows[row_of_nibble(2 * m)]);
+        t.high[m] = _mm_slli_epi16(loadu(s.rows[row_of_nibble(2 * m + 1)]), 4);
     }
     return t;
 }

@@ -41,9 +41,9 @@ RoundTables derive_tables(const Sbox &s) {
     alignas(64) unsigned char low[64], high[64];
     for (int m = 0; m < 4; ++m)
         for (int i = 0; i < 16; ++i) {
-            low[16 * m + i] = s.rows[7 - 2 * m][i];
-            high[16 * m + i] =
-                static_cast<unsigned char>(s.rows[6 - 2 * m][i] << 4);
+            low[16 * m + i] = s.rows[row_of_nibble(2 * m)][i];
+            high[16 * m + i] = static_cast<unsigned char>(
+                s.rows[row_of_nibble(2 * m + 1)][i] << 4);
         }
     return {_mm512_load_si512(low), _mm512_load_si512(high),
             _mm512_set1_epi8(0x0f), _mm512_set1_epi32(0x30201000)};

@@ -108,9 +108,10 @@ inline Slice sbox_bit(const Basis &b, Slice x2, Slice x3, bool &complement) {
 }
 
 // Nibble M of s (slices 4M..4M+3) through S(M+1) of the built-in set,
-// stored row 7-M; result bit i goes, rotated by 11, into y[(i + 11) % 32].
+// stored row row_of_nibble(M); result bit i goes, rotated by 11, into y[(i +
+// 11) % 32].
 template <int M> inline void substitute(const Slice (&s)[32], Slice *y) {
-    constexpr int row = 7 - M;
+    constexpr int row = row_of_nibble(M);
     const Basis b = basis(s[4 * M], s[4 * M + 1]);
     const Slice x2 = s[4 * M + 2], x3 = s[4 * M + 3];
     bool complement = false;
@@ -198,7 +199,7 @@ struct SetLayer {
         // registers.
 #pragma GCC unroll 1
         for (int m = 0; m < 8; ++m)
-            substitute(m, sb.circuit[7 - m], s, z);
+            substitute(m, sb.circuit[row_of_nibble(m)], s, z);
 #pragma GCC unroll 32
         for (int i = 0; i < 32; ++i)
             y[(i + 11) & 31] ^= z[i];
