@@ -50,31 +50,31 @@ template <uint32_t C> struct EndAroundWord {
 };
 
 // Both words stepped before each block. fill() makes counter block i from
-// the start directly, kLanes blocks apart, so the blocks of a run form no
-// chain of dependent steps, and the compiler can run the lanes side by side.
+// the start directly, kCounterLanes blocks apart, so the blocks of a run form
+// no chain of dependent steps, and the compiler can run the lanes side by side.
 template <class Word0, class Word1> struct WordCounter {
-    static constexpr std::size_t kLanes = 8;
+    static constexpr std::size_t kCounterLanes = 8;
     // fill() writes at most this many blocks a call.
     static constexpr std::size_t kMaxBlocks = 128;
 
     static void fill(unsigned char *ctr, unsigned char *out, std::size_t n) {
         const uint32_t c0 = load32(ctr), c1 = load32(ctr + 4);
-        uint32_t w0[kLanes], w1[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j) {
+        uint32_t w0[kCounterLanes], w1[kCounterLanes];
+        for (std::size_t j = 0; j < kCounterLanes; ++j) {
             w0[j] = Word0::add(c0, Word0::steps(uint32_t(j + 1)));
             w1[j] = Word1::add(c1, Word1::steps(uint32_t(j + 1)));
         }
         // The step of a group, opaque to the optimiser, which would
         // otherwise end the loop on a compare of a counter word: a secret.
-        uint32_t step0 = Word0::steps(kLanes);
+        uint32_t step0 = Word0::steps(kCounterLanes);
         asm("" : "+r"(step0));
         std::size_t i = 0;
-        for (; i + kLanes <= n; i += kLanes) {
-            for (std::size_t j = 0; j < kLanes; ++j) {
+        for (; i + kCounterLanes <= n; i += kCounterLanes) {
+            for (std::size_t j = 0; j < kCounterLanes; ++j) {
                 store32(out + 8 * (i + j), w0[j]);
                 store32(out + 8 * (i + j) + 4, w1[j]);
                 w0[j] = Word0::add(w0[j], step0);
-                w1[j] = Word1::add(w1[j], Word1::steps(kLanes));
+                w1[j] = Word1::add(w1[j], Word1::steps(kCounterLanes));
             }
         }
         for (std::size_t j = 0; i + j < n; ++j) {

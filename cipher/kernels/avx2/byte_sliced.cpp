@@ -120,6 +120,7 @@ void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
             out[i] = buf[i];
         wipe(buf, sizeof buf);
     }
+    wipe(key_bytes, sizeof key_bytes);
 }
 
 } // namespace

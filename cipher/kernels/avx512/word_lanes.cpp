@@ -98,6 +98,7 @@ void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
         pass<2, Decrypt>(in, out, n, key_words, t);
     else if (n > 0)
         pass<1, Decrypt>(in, out, n, key_words, t);
+    wipe(key_words, sizeof key_words);
 }
 
 } // namespace
