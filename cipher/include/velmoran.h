@@ -1,8 +1,9 @@
 /*
  * velmoran.h - GOST 28147-89 block cipher (ECB, CBC, CFB, OFB, MAC) and
  * GOST R 34.11-94 hash, with the test parameter S-box set built in (the
- * GOST_ functions), and the standard interface over every standard S-box
- * set (the velmoran_ functions).
+ * GOST_ functions), the standard interface over every standard S-box set
+ * (the velmoran_ functions), and Magma with its GOST R 34.13-2015 modes,
+ * CTR-ACPKM, MGM and CMAC.
  *
  * Every buffer belongs to the caller, who guarantees its size. Keys are
  * 32 bytes, blocks and feedback registers 8 bytes, digests 32 bytes.
@@ -268,6 +269,128 @@ VELMORAN_API int velmoran_pbkdf2_hmac94(const velmoran_sbox *s,
                                         const void *salt, size_t saltlen,
                                         uint32_t iterations, void *out,
                                         size_t outlen);
+
+/*
+ * Magma (GOST R 34.12-2015, RFC 8891): this cipher under the
+ * id-tc26-gost-28147-param-Z set with big-endian byte conventions, and its
+ * GOST R 34.13-2015 modes. velmoran_magma_init sets up c with the 32-byte
+ * key and an IV whose length picks the modes that may run:
+ * - ivlen 0: ECB (iv may be NULL);
+ * - ivlen VELMORAN_MAGMA_CTR_IV_BYTES (4, n/2 bits): CTR, the counter
+ *   block IV || 00000000 plus 1 modulo 2^64 per block;
+ * - ivlen 8 z with z from 1 to 8: OFB, CBC and CFB over a register of
+ *   m = 64 z bits whose first value is the IV (z = 1: the usual modes).
+ * flags is 0, or VELMORAN_ACPKM for CTR-ACPKM (CTR only): the key changes
+ * after every section of VELMORAN_ACPKM_SECTION_BYTES bytes, as
+ * R 1323565.1.017-2018 and RFC 8645 say. Any other ivlen or flags, or a
+ * NULL c, key32 or (with ivlen > 0) iv, returns -1.
+ * A mode call on a context whose IV length does not fit the mode returns
+ * -1; the first mode call fixes the mode, as for velmoran_cipher.
+ */
+#define VELMORAN_ACPKM 2u
+#define VELMORAN_MAGMA_CTR_IV_BYTES 4
+#define VELMORAN_MAGMA_MAX_IV_BYTES 64 /* the longest register, 8 blocks */
+#define VELMORAN_ACPKM_SECTION_BYTES 1024
+#define VELMORAN_MAGMA_MAC_BYTES 8 /* the longest MAC and CMAC */
+#define VELMORAN_MGM_NONCE_BYTES 8
+#define VELMORAN_MGM_MIN_TAG_BYTES 4
+#define VELMORAN_MGM_MAX_TAG_BYTES 8
+
+typedef struct velmoran_magma {
+    union {
+        unsigned char bytes[256];
+        uint64_t align;
+        void *pointer;
+    } opaque;
+} velmoran_magma;
+
+VELMORAN_API int velmoran_magma_init(velmoran_magma *c, const void *key32,
+                                     const void *iv, size_t ivlen,
+                                     unsigned flags);
+VELMORAN_API int velmoran_magma_clear(velmoran_magma *c);
+
+/* ECB and CBC: len must be a multiple of 8; CBC carries its register from
+ * call to call. */
+VELMORAN_API int velmoran_magma_ecb_encrypt(velmoran_magma *c, const void *in,
+                                            void *out, size_t len);
+VELMORAN_API int velmoran_magma_ecb_decrypt(velmoran_magma *c, const void *in,
+                                            void *out, size_t len);
+VELMORAN_API int velmoran_magma_cbc_encrypt(velmoran_magma *c, const void *in,
+                                            void *out, size_t len);
+VELMORAN_API int velmoran_magma_cbc_decrypt(velmoran_magma *c, const void *in,
+                                            void *out, size_t len);
+
+/* CFB (s = n = 64 bits), OFB and CTR over any length; any split of a
+ * stream into calls gives the bytes of one call. OFB and CTR are their own
+ * inverses. */
+VELMORAN_API int velmoran_magma_cfb_encrypt(velmoran_magma *c, const void *in,
+                                            void *out, size_t len);
+VELMORAN_API int velmoran_magma_cfb_decrypt(velmoran_magma *c, const void *in,
+                                            void *out, size_t len);
+VELMORAN_API int velmoran_magma_ofb_crypt(velmoran_magma *c, const void *in,
+                                          void *out, size_t len);
+VELMORAN_API int velmoran_magma_ctr_crypt(velmoran_magma *c, const void *in,
+                                          void *out, size_t len);
+
+/*
+ * The GOST R 34.13-2015 MAC with Magma (OMAC1): init, any number of
+ * updates, then final, which writes the first maclen (1 to 8) bytes.
+ */
+typedef struct velmoran_magma_mac {
+    union {
+        unsigned char bytes[128];
+        uint64_t align;
+        void *pointer;
+    } opaque;
+} velmoran_magma_mac;
+
+VELMORAN_API int velmoran_magma_mac_init(velmoran_magma_mac *m,
+                                         const void *key32);
+VELMORAN_API int velmoran_magma_mac_update(velmoran_magma_mac *m,
+                                           const void *data, size_t len);
+VELMORAN_API int velmoran_magma_mac_final(velmoran_magma_mac *m, void *mac,
+                                          size_t maclen);
+VELMORAN_API int velmoran_magma_mac_clear(velmoran_magma_mac *m);
+
+/*
+ * MGM (RFC 9058) with Magma, an AEAD in one call: encrypts len bytes from
+ * in to out and writes a taglen-byte tag (4 to 8) over the adlen bytes of
+ * associated data and the ciphertext. The 8-byte nonce must have its top
+ * bit clear; adlen and len are below 2^29 (their bit lengths take 32 bits
+ * each). Decryption checks the tag first, in constant time, and returns -1,
+ * writing nothing, when it does not match.
+ */
+VELMORAN_API int velmoran_magma_mgm_encrypt(const void *key32,
+                                            const void *nonce8, const void *ad,
+                                            size_t adlen, const void *in,
+                                            void *out, size_t len, void *tag,
+                                            size_t taglen);
+VELMORAN_API int velmoran_magma_mgm_decrypt(const void *key32,
+                                            const void *nonce8, const void *ad,
+                                            size_t adlen, const void *in,
+                                            void *out, size_t len,
+                                            const void *tag, size_t taglen);
+
+/*
+ * CMAC (OMAC1) over GOST 28147-89 in this library's byte conventions, with
+ * any set (NULL: the built-in set, with which it is libgcrypt's
+ * GCRY_MAC_CMAC_GOST28147): init, updates, final with maclen 1 to 8.
+ */
+typedef struct velmoran_cmac {
+    union {
+        unsigned char bytes[128];
+        uint64_t align;
+        void *pointer;
+    } opaque;
+} velmoran_cmac;
+
+VELMORAN_API int velmoran_cmac_init(velmoran_cmac *m, const velmoran_sbox *s,
+                                    const void *key32);
+VELMORAN_API int velmoran_cmac_update(velmoran_cmac *m, const void *data,
+                                      size_t len);
+VELMORAN_API int velmoran_cmac_final(velmoran_cmac *m, void *mac,
+                                     size_t maclen);
+VELMORAN_API int velmoran_cmac_clear(velmoran_cmac *m);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,11 @@
 // - StandardCounter: the standard's gamma mode; the first word adds
 //   0x01010101 modulo 2^32, the second 0x01010104 modulo 2^32 - 1, likewise
 //   stepped before each block.
+// - BigEndianCounter: the counters of GOST R 34.13 CTR and of MGM, the
+//   block read as a big-endian 64-bit integer and stepped after each block
+//   (the first block is the counter as it is): CTR adds 1 modulo 2^64,
+//   MGM's Y adds 1 to its right half modulo 2^32, its Z 1 to its left half
+//   modulo 2^32.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +91,37 @@ template <class Word0, class Word1> struct WordCounter {
         store32(ctr + 4, Word1::add(c1, Word1::steps(k)));
     }
 };
+
+// Block i is Step(c, i) from the run's start c: no chain between blocks.
+template <uint64_t (*Step)(uint64_t, uint64_t)> struct BigEndianCounter {
+    static constexpr std::size_t kMaxBlocks = SIZE_MAX;
+
+    static void fill(unsigned char *ctr, unsigned char *out, std::size_t n) {
+        uint64_t c;
+        __builtin_memcpy(&c, ctr, 8);
+        c = __builtin_bswap64(c);
+        for (std::size_t i = 0; i < n; ++i)
+            store(out + 8 * i, Step(c, i));
+        store(ctr, Step(c, n));
+    }
+
+  private:
+    static void store(unsigned char *p, uint64_t v) {
+        v = __builtin_bswap64(v);
+        __builtin_memcpy(p, &v, 8);
+    }
+};
+
+// The counter i steps after c.
+inline uint64_t add_whole(uint64_t c, uint64_t i) { return c + i; }
+inline uint64_t add_right(uint64_t c, uint64_t i) {
+    return (c & 0xffffffff00000000u) | static_cast<uint32_t>(c + i);
+}
+inline uint64_t add_left(uint64_t c, uint64_t i) { return c + (i << 32); }
+
+using MagmaCounter = BigEndianCounter<add_whole>;
+using MgmYCounter = BigEndianCounter<add_right>;
+using MgmZCounter = BigEndianCounter<add_left>;
 
 using LegacyOfbCounter =
     WordCounter<EndAroundWord<0x01010101u>, EndAroundWord<0x01010104u>>;

@@ -62,4 +62,45 @@ inline void mac_rounds_step(unsigned char *state, const unsigned char *block,
     store32(state + 4, b);
 }
 
+// OMAC1 (CMAC; the GOST R 34.13 MAC) over a 64-bit block cipher: each
+// block but the last goes into the state through the cipher's serial call,
+// state = E(state ^ block). At final, R = E(0) and K1, K2 are R doubled
+// once and twice (the 8 bytes read big-endian, shifted left, 0x1b added
+// when the top bit falls out); a whole last block takes K1, a partial one
+// (or none) is padded with 80 00 .. and takes K2. Every step is
+// constant-time: the doubling masks instead of branching.
+template <class Cipher> struct OmacStep {
+    const Cipher &c;
+
+    void operator()(unsigned char *state, const unsigned char *block) const {
+        xor_bytes(state, block, 8);
+        c.encrypt_serial(state, state);
+    }
+};
+
+inline uint64_t omac_double(uint64_t r) {
+    return r << 1 ^ (0x1bu & (0 - (r >> 63)));
+}
+
+// The MAC of the stream into m.state (all 8 bytes).
+template <class Cipher> void omac_final(const Cipher &c, MacStream m) {
+    unsigned char k[8] = {};
+    c.encrypt_serial(k, k);
+    uint64_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        r = r << 8 | k[i];
+    r = omac_double(r);
+    if (m.pendinglen < 8) {
+        r = omac_double(r);
+        m.pending[m.pendinglen] = 0x80;
+        for (uint32_t i = m.pendinglen + 1; i < 8; ++i)
+            m.pending[i] = 0;
+    }
+    for (int i = 7; i >= 0; --i, r >>= 8)
+        k[i] = static_cast<unsigned char>(r);
+    xor_bytes(m.pending, k, 8);
+    OmacStep<Cipher>{c}(m.state, m.pending);
+    wipe(k, sizeof k);
+}
+
 } // namespace velmoran::internal

@@ -1,6 +1,6 @@
 // Sections of a stream: a mode that changes its key after every section of
-// kMeshBlocks blocks (CryptoPro key meshing) counts the blocks of the
-// current section, and before a block that starts a new one changes the
+// kMeshBlocks blocks (CryptoPro key meshing, CTR-ACPKM) counts the blocks of
+// the current section, and before a block that starts a new one changes the
 // key. A stream loop asks, before each run of new blocks: open() (change
 // the key if the section is full), room() (how many blocks fit in this
 // section), take(n) (n blocks go). NoSections never changes the key.
@@ -37,6 +37,29 @@ struct MeshedSections {
         if (on)
             used += static_cast<uint32_t>(n);
     }
+};
+
+// CTR-ACPKM (RFC 8645 section 6.2.2, for a 64-bit block): when a section
+// of 1024 bytes is full the key becomes the encryption of the constant
+// 80 81 .. 9f under it; the counter runs on.
+struct AcpkmSections {
+    uint32_t &used; // blocks of the current section already used
+
+    static constexpr uint32_t kBlocks = 1024 / 8;
+
+    template <class Cipher> void open(Cipher &c, unsigned char *) {
+        if (used == kBlocks) {
+            unsigned char d[32], k[32];
+            for (int i = 0; i < 32; ++i)
+                d[i] = static_cast<unsigned char>(0x80 + i);
+            c.encrypt(d, k, 4);
+            c.rekey(k);
+            wipe(k, sizeof k);
+            used = 0;
+        }
+    }
+    std::size_t room() const { return kBlocks - used; }
+    void take(std::size_t n) { used += static_cast<uint32_t>(n); }
 };
 
 } // namespace velmoran::internal

@@ -65,6 +65,36 @@ struct Hmac94State {
     Hash94State inner, outer;
 };
 
+enum class MagmaMode : uint32_t { unset, ecb, cbc, cfb, ofb, ctr };
+
+struct MagmaState {
+    static constexpr uint32_t kMagic = 0x474d3856; // "V8MG"
+    uint32_t magic;
+    MagmaMode mode;        // fixed by the first mode call
+    uint32_t ivlen;        // 0 (ECB), 4 (CTR) or 8 z (OFB, CBC, CFB)
+    uint32_t acpkm;        // CTR-ACPKM: VELMORAN_ACPKM was given
+    uint32_t pos;          // CFB, CTR: bytes of the current block used; OFB: of
+                           // the register's turn
+    uint32_t used;         // CTR-ACPKM: blocks of the current section
+    Key key;               // words as Magma reads the key
+    unsigned char reg[64]; // the register of z blocks, or CTR's counter
+    unsigned char cur[8];  // CFB with z > 1: the current block; CTR: the
+                           // current gamma block
+};
+
+// The OMAC1 contexts: the Magma MAC (set unused) and CMAC over a set.
+template <uint32_t Magic> struct OmacState {
+    static constexpr uint32_t kMagic = Magic;
+    uint32_t magic;
+    uint32_t pendinglen; // 0 to 8
+    const Sbox *set;
+    Key key;
+    unsigned char state[8];
+    unsigned char pending[8];
+};
+using MagmaMacState = OmacState<0x434d3856>; // "V8MC"
+using CmacState = OmacState<0x4d433856>;     // "V8CM"
+
 // A state for the length of one call, wiped at its end.
 template <class State> struct Local {
     State s;

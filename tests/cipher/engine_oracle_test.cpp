@@ -3,14 +3,10 @@
 // messages that cross several meshings, split into calls at random points.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "openssl_engine.hpp"
 #include "test_util.hpp"
 #include "velmoran.h"
 
@@ -20,37 +16,7 @@ using Buf = std::vector<unsigned char>;
 using velmoran_test::Bytes;
 using velmoran_test::hex;
 
-class EngineOracle : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char dir[] = "/tmp/velmoran-engine-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override {
-        for (const char *f : {"/in", "/out"})
-            std::remove((dir_ + f).c_str());
-        rmdir(dir_.c_str());
-    }
-
-    // Runs `openssl <args>` on the message; returns what it wrote to its
-    // output file (enc) or to standard output (dgst).
-    Buf run(const std::string &args, const Buf &message, bool to_file) {
-        const std::string in = dir_ + "/in", out = dir_ + "/out";
-        std::ofstream(in, std::ios::binary)
-            .write(reinterpret_cast<const char *>(message.data()),
-                   static_cast<std::streamsize>(message.size()));
-        const std::string cmd =
-            std::string(VELMORAN_OPENSSL) + " " + args +
-            (to_file ? " -in " + in + " -out " + out : " " + in + " > " + out) +
-            " 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::ifstream f(out, std::ios::binary);
-        return Buf(std::istreambuf_iterator<char>(f), {});
-    }
-
-    std::string dir_;
-};
+using velmoran_test::EngineOracle;
 
 const velmoran_sbox *cryptopro_a() {
     return velmoran_sbox_find("id-Gost28147-89-CryptoPro-A-ParamSet");

@@ -1,0 +1,124 @@
+// Magma (GOST R 34.12-2015) as the modes see a block cipher: the rounds
+// under the id-tc26-gost-28147-param-Z set, the key's eight words read
+// big-endian, and each block byte-reversed on the way in and out:
+//
+//     Magma(K, B) = reverse8(G(reverse8(B)))
+//
+// with G this library's block under those words. The bulk calls reverse
+// the blocks around a constant-time kernel (never a table kernel, whatever
+// the count); the serial call folds the reversal into its word loads and
+// stores and runs the table-free packed rounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/bytes.hpp"
+#include "core/key.hpp"
+#include "core/packed_rounds.hpp"
+#include "kernels/kernels.hpp"
+#include "sbox/set.hpp"
+
+namespace velmoran::internal {
+
+inline uint32_t load_be32(const unsigned char *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 |
+           uint32_t(p[3]);
+}
+
+inline void store_be32(unsigned char *p, uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+inline uint64_t load_be64(const unsigned char *p) {
+    return uint64_t(load_be32(p)) << 32 | load_be32(p + 4);
+}
+
+inline void store_be64(unsigned char *p, uint64_t v) {
+    store_be32(p, static_cast<uint32_t>(v >> 32));
+    store_be32(p + 4, static_cast<uint32_t>(v));
+}
+
+// The index of id-tc26-gost-28147-param-Z in kSboxSets.
+constexpr int kTc26ZSet = 7;
+
+inline const Sbox &magma_sbox() { return kSboxSets[kTc26ZSet]; }
+
+// Key words k0..k7: each 4-byte group of the key read big-endian.
+inline Key load_magma_key(const void *key32) {
+    const auto *p = static_cast<const unsigned char *>(key32);
+    Key k;
+    for (int i = 0; i < 8; ++i)
+        k.k[i] = load_be32(p + 4 * i);
+    return k;
+}
+
+// Reverses the bytes of each of n 8-byte blocks from in to out (in may
+// equal out). GCC turns the loop into vector shuffles.
+inline void reverse_blocks(const unsigned char *in, unsigned char *out,
+                           std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        uint64_t x;
+        __builtin_memcpy(&x, in + 8 * i, 8);
+        x = __builtin_bswap64(x);
+        __builtin_memcpy(out + 8 * i, &x, 8);
+    }
+}
+
+// n blocks of this library's byte order through a constant-time kernel:
+// the vector kernels take any count; without them, whole groups go
+// bit-sliced and the rest through the packed rounds.
+inline void crypt_blocks_constant_time(const Sbox &s, const unsigned char *in,
+                                       unsigned char *out, std::size_t n,
+                                       const Key &key, bool decrypt) {
+#if VELMORAN_SIMD
+    if (avx512::supported() || avx2::supported())
+        return crypt_blocks_table_free(s, in, out, n, key, decrypt);
+#endif
+    constexpr std::size_t group = portable::kSlicedBlocks;
+    for (; n >= group; n -= group, in += 8 * group, out += 8 * group)
+        portable::crypt_sliced(s, in, out, key, decrypt);
+    crypt_blocks_table_free(s, in, out, n, key, decrypt);
+}
+
+// The key copy is wiped when the cipher goes out of scope.
+struct MagmaCipher {
+    const Sbox *set = &magma_sbox();
+    Key key;
+
+    explicit MagmaCipher(const Key &k) : key(k) {}
+    MagmaCipher(const MagmaCipher &) = delete;
+    ~MagmaCipher() { wipe(&key, sizeof key); }
+
+    void encrypt(const unsigned char *in, unsigned char *out,
+                 std::size_t n) const {
+        crypt(in, out, n, false);
+    }
+    void decrypt(const unsigned char *in, unsigned char *out,
+                 std::size_t n) const {
+        crypt(in, out, n, true);
+    }
+    // One block, the reversal in the word loads and stores.
+    void encrypt_serial(const unsigned char *in, unsigned char *out) const {
+        uint32_t a = load_be32(in + 4), b = load_be32(in);
+        run_rounds(*set, a, b, key, kEncryptOrder);
+        store_be32(out, a);
+        store_be32(out + 4, b);
+    }
+    // A new key of 32 bytes in Magma's order (CTR-ACPKM).
+    void rekey(const unsigned char *key32) { key = load_magma_key(key32); }
+
+  private:
+    // The blocks reversed into out, through the kernel there, and back.
+    void crypt(const unsigned char *in, unsigned char *out, std::size_t n,
+               bool decrypt) const {
+        reverse_blocks(in, out, n);
+        crypt_blocks_constant_time(*set, out, out, n, key, decrypt);
+        reverse_blocks(out, out, n);
+    }
+};
+
+} // namespace velmoran::internal

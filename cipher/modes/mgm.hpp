@@ -1,0 +1,79 @@
+// MGM (RFC 9058) over a 64-bit block cipher. The ciphertext is the
+// counter mode's, over Y1 = E(0 || nonce) with the MGM Y counter; the tag
+// is E(sum) cut to its first bytes, the sum of H_i * A_i over the
+// associated data, then of H_i * C_j over the ciphertext (both padded with
+// zeros to whole blocks), then of H_i * (bitlen(A) || bitlen(C)), in
+// GF(2^64), where H_i = E(Z_i) with Z1 = E(1 || nonce) and the MGM Z
+// counter. The H blocks of a run are known ahead: bulk calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/bytes.hpp"
+#include "kernels/gf64.hpp"
+#include "modes/chunk.hpp"
+#include "modes/counter_steps.hpp"
+
+namespace velmoran::internal {
+
+template <class Cipher> class MgmTag {
+  public:
+    // nonce: 8 bytes, its top bit clear.
+    MgmTag(const Cipher &c, const unsigned char *nonce) : c_(c) {
+        copy_bytes(z_, nonce, 8);
+        z_[0] |= 0x80;
+        c_.encrypt(z_, z_, 1);
+    }
+    MgmTag(const MgmTag &) = delete;
+    ~MgmTag() {
+        wipe(z_, sizeof z_);
+        wipe(&sum_, sizeof sum_);
+    }
+
+    // len bytes into the sum: whole blocks, then the rest zero-padded. The
+    // associated data, then the ciphertext, each in one call.
+    void absorb(const unsigned char *data, std::size_t len) {
+        unsigned char h[8 * kChunkBlocks];
+        while (len >= 8) {
+            const std::size_t n =
+                len / 8 < kChunkBlocks ? len / 8 : kChunkBlocks;
+            MgmZCounter::fill(z_, h, n);
+            c_.encrypt(h, h, n);
+            sum_ ^= gf64_dot(h, data, n);
+            data += 8 * n;
+            len -= 8 * n;
+        }
+        if (len > 0) {
+            unsigned char last[8] = {};
+            copy_bytes(last, data, len);
+            MgmZCounter::fill(z_, h, 1);
+            c_.encrypt(h, h, 1);
+            sum_ ^= gf64_dot(h, last, 1);
+            wipe(last, sizeof last);
+        }
+        wipe(h, sizeof h);
+    }
+
+    // The lengths' block into the sum, and the tag's first taglen bytes.
+    void finish(std::size_t adlen, std::size_t len, unsigned char *tag,
+                std::size_t taglen) {
+        unsigned char b[8];
+        const uint64_t lengths = uint64_t(8 * adlen) << 32 | uint32_t(8 * len);
+        for (int i = 7, k = 0; i >= 0; --i, ++k)
+            b[i] = static_cast<unsigned char>(lengths >> (8 * k));
+        absorb(b, 8);
+        for (int i = 7, k = 0; i >= 0; --i, ++k)
+            b[i] = static_cast<unsigned char>(sum_ >> (8 * k));
+        c_.encrypt(b, b, 1);
+        copy_bytes(tag, b, taglen);
+        wipe(b, sizeof b);
+    }
+
+  private:
+    const Cipher &c_;
+    unsigned char z_[8]; // the next Z counter
+    uint64_t sum_ = 0;
+};
+
+} // namespace velmoran::internal
