@@ -18,14 +18,30 @@
 // GOSTR3411_CP and nettle's gosthash94cp, and velmoran_hmac94 against their
 // HMACs, each side keyed once with the HMAC's state kept for every message.
 //
+//
+// A second table runs Magma: each row beside the OpenSSL GOST engine's
+// magma-ctr through EVP in this process (or libgcrypt's CMAC over GOST
+// 28147-89), and beside a reference row of this library in the same
+// rounds (the standard CNT, Magma CTR or IMIT), whose ratio the targets
+// bound as well.
+//
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
 
+#include "kernels/gf64.hpp"
 #include "kernels/multi_hash.hpp"
 #include "kernels/registry.hpp"
 
 #ifdef HAVE_GCRYPT
 #include <gcrypt.h>
+#endif
+#ifdef HAVE_GOST_ENGINE
+// The engine interface is deprecated in OpenSSL 3 but is how the GOST
+// engine's ciphers are reached.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/engine.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
 #endif
 #ifdef HAVE_NETTLE
 #include <nettle/gosthash94.h>
@@ -343,6 +359,95 @@ Impl ours_hmac94(Data &d, std::size_t n) {
             [&d] { return head(d.out, 32); }};
 }
 
+// ---- Magma -----------------------------------------------------------
+
+using MagmaFn = int (*)(velmoran_magma *, const void *, void *, size_t);
+
+// The IV is the first ivlen bytes of the shared key bytes.
+Impl ours_magma(Data &d, std::size_t n, MagmaFn f, std::size_t ivlen,
+                unsigned flags) {
+    return {[&d, n, f, ivlen, flags] {
+                velmoran_magma c;
+                velmoran_magma_init(&c, d.key.data(), d.iv.data(), ivlen,
+                                    flags);
+                f(&c, d.in.data(), d.out.data(), n);
+            },
+            [&d, n] { return head(d.out, n); }};
+}
+
+// MGM encryption of n bytes without associated data, an 8-byte tag.
+Impl ours_mgm(Data &d, std::size_t n) {
+    return {[&d, n] {
+                unsigned char nonce[8];
+                std::memcpy(nonce, d.iv.data(), 8);
+                nonce[0] &= 0x7f;
+                velmoran_magma_mgm_encrypt(d.key.data(), nonce, nullptr, 0,
+                                           d.in.data(), d.out.data(), n,
+                                           d.out.data() + n, 8);
+            },
+            [&d, n] { return head(d.out, n); }};
+}
+
+Impl ours_magma_mac(Data &d, std::size_t n) {
+    return {[&d, n] {
+                velmoran_magma_mac m;
+                velmoran_magma_mac_init(&m, d.key.data());
+                velmoran_magma_mac_update(&m, d.in.data(), n);
+                velmoran_magma_mac_final(&m, d.out.data(), 8);
+            },
+            [&d] { return head(d.out, 8); }};
+}
+
+// CMAC under the built-in set, libgcrypt's GCRY_MAC_CMAC_GOST28147.
+Impl ours_cmac(Data &d, std::size_t n) {
+    return {[&d, n] {
+                velmoran_cmac m;
+                velmoran_cmac_init(&m, nullptr, d.key.data());
+                velmoran_cmac_update(&m, d.in.data(), n);
+                velmoran_cmac_final(&m, d.out.data(), 8);
+            },
+            [&d] { return head(d.out, 8); }};
+}
+
+#ifdef HAVE_GOST_ENGINE
+// The GOST engine, loaded once for the run; null if it is not installed.
+ENGINE *gost_engine() {
+    static ENGINE *e = [] {
+        ENGINE_load_builtin_engines();
+        ENGINE *g = ENGINE_by_id("gost");
+        if (g != nullptr && !ENGINE_init(g)) {
+            ENGINE_free(g);
+            g = nullptr;
+        }
+        return g;
+    }();
+    return e;
+}
+
+// The engine's cipher `name` over n bytes, one EVP context kept for the
+// run and started afresh (key and IV) for each unit. comparable: its
+// bytes are Magma CTR's with the row's IV.
+std::optional<Impl> engine_cipher(Data &d, Buf &out, std::size_t n,
+                                  const char *name, bool comparable) {
+    ENGINE *e = gost_engine();
+    const EVP_CIPHER *c =
+        e != nullptr ? ENGINE_get_cipher(e, OBJ_sn2nid(name)) : nullptr;
+    if (c == nullptr)
+        return std::nullopt;
+    EVP_CIPHER_CTX *x = EVP_CIPHER_CTX_new();
+    Impl impl{[&d, &out, n, c, e, x] {
+                  int len = 0;
+                  EVP_EncryptInit_ex(x, c, e, d.key.data(), d.iv.data());
+                  EVP_EncryptUpdate(x, out.data(), &len, d.in.data(),
+                                    static_cast<int>(n));
+              },
+              nullptr};
+    if (comparable)
+        impl.result = [&out, n] { return head(out, n); };
+    return impl;
+}
+#endif
+
 // ---- libgcrypt -------------------------------------------------------
 
 #ifdef HAVE_GCRYPT
@@ -443,6 +548,22 @@ Impl gcrypt_hmac(Data &d, Buf &out, std::size_t n) {
                 gcry_mac_read(h, out.data(), &len);
             },
             [&out] { return head(out, 32); }};
+}
+
+Impl gcrypt_cmac(Data &d, Buf &out, std::size_t n) {
+    gcry_mac_hd_t h = nullptr;
+    if (gcry_mac_open(&h, GCRY_MAC_CMAC_GOST28147, 0, nullptr) ||
+        gcry_mac_setkey(h, d.key.data(), d.key.size())) {
+        std::fprintf(stderr, "velmoran-bench: libgcrypt CMAC setup failed\n");
+        std::exit(1);
+    }
+    return {[&d, &out, h, n] {
+                gcry_mac_reset(h);
+                gcry_mac_write(h, d.in.data(), n);
+                std::size_t len = 8;
+                gcry_mac_read(h, out.data(), &len);
+            },
+            [&out] { return head(out, 8); }};
 }
 #endif
 
@@ -838,6 +959,119 @@ std::string verdict(const Row &row, const Measured &m) {
     return s;
 }
 
+// A Magma row: its peer (the engine's magma-ctr, or libgcrypt's CMAC) in
+// the gcrypt slot and the reference row of this library in the nettle
+// slot, each with its least ratio (0: none).
+struct MagmaRow {
+    Row row;
+    const char *peer, *reference;
+    double peer_target, reference_target;
+};
+
+// r: the references' own data.
+std::vector<MagmaRow> make_magma_rows(Data &d, Data &r, Buf &peer_out) {
+    (void)peer_out;
+    const std::string bulk_name = bulk_kernel();
+    const double bulk = bulk_name == "avx512" ? 30.0
+                        : bulk_name == "avx2" ? 8.0
+                                              : 0;
+    const char *bulk_k = bulk_name.c_str();
+    const std::string gf = velmoran::internal::gf64_kernel_name();
+    static const std::string mgm_k = bulk_name + " + " + gf;
+    const auto row = [](const char *name, const char *kernel, Impl ours) {
+        return Row{name, kMiB, kernel, 0, std::move(ours), {}, {}};
+    };
+    std::vector<MagmaRow> rows = {
+        {row("Magma CTR", bulk_k,
+             ours_magma(d, kMiB, velmoran_magma_ctr_crypt, 4, 0)),
+         "engine magma-ctr", "CryptoPro-A CNT", bulk, 0.9},
+        {row("Magma CTR-ACPKM", bulk_k,
+             ours_magma(d, kMiB, velmoran_magma_ctr_crypt, 4, VELMORAN_ACPKM)),
+         "engine magma-ctr", "CryptoPro-A CNT", bulk, 0},
+        {row("Magma CBC decrypt", bulk_k,
+             ours_magma(d, kMiB, velmoran_magma_cbc_decrypt, 8, 0)),
+         "engine magma-ctr", "", bulk, 0},
+        {row("Magma CFB decrypt", bulk_k,
+             ours_magma(d, kMiB, velmoran_magma_cfb_decrypt, 8, 0)),
+         "engine magma-ctr", "", bulk, 0},
+        {row("Magma OFB, z = 2", bulk_k,
+             ours_magma(d, kMiB, velmoran_magma_ofb_crypt, 16, 0)),
+         "engine magma-ctr", "", bulk, 0},
+        {row("Magma MGM encrypt", mgm_k.c_str(), ours_mgm(d, kMiB)),
+         "engine magma-ctr", "Magma CTR", 0, 0.4},
+        {row("Magma MAC", kTableFree, ours_magma_mac(d, kMiB)), "",
+         "CryptoPro-A IMIT", 0, 0.9},
+        {row("CMAC, built-in set", kTableFree, ours_cmac(d, kMiB)),
+         "libgcrypt CMAC_GOST28147", "CryptoPro-A IMIT", 0, 0.9},
+    };
+    // The references: our own rows, in the same rounds.
+    rows[0].row.nettle = ours_standard(r, kMiB, velmoran_cnt_crypt, 0);
+    rows[1].row.nettle = ours_standard(r, kMiB, velmoran_cnt_crypt, 0);
+    rows[5].row.nettle = ours_magma(r, kMiB, velmoran_magma_ctr_crypt, 4, 0);
+    rows[6].row.nettle = ours_imit(r, kMiB);
+    rows[7].row.nettle = ours_imit(r, kMiB);
+    for (MagmaRow &m : rows)
+        if (m.row.nettle)
+            m.row.nettle->result = nullptr;
+#ifdef HAVE_GOST_ENGINE
+    for (int i = 0; i < 6; ++i)
+        rows[i].row.gcrypt =
+            engine_cipher(d, peer_out, kMiB, "magma-ctr", i == 0);
+#endif
+#ifdef HAVE_GCRYPT
+    rows[7].row.gcrypt = gcrypt_cmac(d, peer_out, kMiB);
+#endif
+    return rows;
+}
+
+std::string magma_verdict(const MagmaRow &m, const Measured &x) {
+    std::string v;
+    const auto check = [&v](const char *what, double target,
+                            const std::optional<double> &ratio) {
+        if (target == 0)
+            return;
+        char s[64];
+        std::snprintf(s, sizeof s, "%sx %s >= %.1f: %s", v.empty() ? "" : "; ",
+                      what, target,
+                      !ratio             ? "no peer"
+                      : *ratio >= target ? "met"
+                                         : "MISSED");
+        v += s;
+    };
+    check("peer", m.peer_target, x.x_gcrypt);
+    check("reference", m.reference_target, x.x_nettle);
+    return v;
+}
+
+bool print_magma_table(Data &d, Buf &peer_out, const Options &opt) {
+    Data ref(kMiB);
+    const std::vector<MagmaRow> rows = make_magma_rows(d, ref, peer_out);
+    std::printf("\nMagma (GF(2^64) kernel %s)\n\n",
+                velmoran::internal::gf64_kernel_name());
+    std::printf("| operation | bytes | kernel | velmoran MB/s | peer | peer "
+                "MB/s | x peer | reference | reference MB/s | x reference | "
+                "target | same output |\n");
+    std::printf("|---|--:|---|--:|---|--:|--:|---|--:|--:|---|---|\n");
+    bool all_met = true;
+    for (const MagmaRow &m : rows) {
+        const char *same = same_output(m.row);
+        const Measured x = measure(m.row, opt);
+        const std::string v = magma_verdict(m, x);
+        all_met = all_met && v.find("MISSED") == std::string::npos &&
+                  std::strcmp(same, "NO") != 0;
+        std::printf(
+            "| %s | %zu | %s | %.1f | %s | %s | %s | %s | %s | %s | %s | %s "
+            "|\n",
+            m.row.name.c_str(), m.row.bytes, m.row.kernel.c_str(), x.ours,
+            m.row.gcrypt ? m.peer : "", cell(x.gcrypt, "%.1f").c_str(),
+            cell(x.x_gcrypt, "%.2f").c_str(), m.reference,
+            cell(x.nettle, "%.1f").c_str(), cell(x.x_nettle, "%.2f").c_str(),
+            v.c_str(), same);
+        std::fflush(stdout);
+    }
+    return all_met;
+}
+
 bool parse(int argc, char **argv, Options &opt) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -920,6 +1154,7 @@ int main(int argc, char **argv) {
                     cell(m.x_nettle, "%.2f").c_str(), v.c_str(), same);
         std::fflush(stdout);
     }
+    all_met = print_magma_table(d, peer_out, opt) && all_met;
     std::printf("\n%s\n", all_met ? "every target met, outputs identical"
                                   : "some target missed or output differs");
     return 0;

@@ -12,6 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/bytes.hpp"
 #include "core/key.hpp"
@@ -57,10 +60,21 @@ inline Key load_magma_key(const void *key32) {
 }
 
 // Reverses the bytes of each of n 8-byte blocks from in to out (in may
-// equal out). GCC turns the loop into vector shuffles.
+// equal out): two blocks at a time in an SSE2 register (the words of each
+// half reversed, then the bytes of each word swapped), the last one alone.
 inline void reverse_blocks(const unsigned char *in, unsigned char *out,
                            std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) {
+        __m128i x =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 8 * i));
+        x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x1b), 0x1b);
+        x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * i), x);
+    }
+#endif
+    for (; i < n; ++i) {
         uint64_t x;
         __builtin_memcpy(&x, in + 8 * i, 8);
         x = __builtin_bswap64(x);
