@@ -34,10 +34,11 @@ template <class Cipher> class MgmTag {
     // len bytes into the sum: whole blocks, then the rest zero-padded. The
     // associated data, then the ciphertext, each in one call.
     void absorb(const unsigned char *data, std::size_t len) {
-        unsigned char h[8 * kChunkBlocks];
+        GammaBuffer buf;
         while (len >= 8) {
             const std::size_t n =
                 len / 8 < kChunkBlocks ? len / 8 : kChunkBlocks;
+            unsigned char *h = buf.take(n);
             MgmZCounter::fill(z_, h, n);
             c_.encrypt(h, h, n);
             sum_ ^= gf64_dot(h, data, n);
@@ -47,12 +48,12 @@ template <class Cipher> class MgmTag {
         if (len > 0) {
             unsigned char last[8] = {};
             copy_bytes(last, data, len);
+            unsigned char *h = buf.take(1);
             MgmZCounter::fill(z_, h, 1);
             c_.encrypt(h, h, 1);
             sum_ ^= gf64_dot(h, last, 1);
             wipe(last, sizeof last);
         }
-        wipe(h, sizeof h);
     }
 
     // The lengths' block into the sum, and the tag's first taglen bytes.
