@@ -449,6 +449,177 @@ class Imit {
     velmoran_imit keyed_{}, context_{};
 };
 
+// ---- Magma ------------------------------------------------------------
+
+// Magma (GOST R 34.12-2015) in the GOST R 34.13 modes under one key. The
+// IV's length picks the modes: empty for ECB, 4 bytes for CTR (CTR-ACPKM
+// with acpkm), 8 z bytes (z from 1 to 8) for OFB, CBC and CFB over a
+// register of z blocks. ok() is false if the constructor's arguments were
+// refused; every mode then refuses too. A mode call returns false, with
+// nothing written, for what the C call refuses (another mode than the
+// first, a mode the IV does not fit, ECB or CBC over a partial block) and
+// for an out shorter than in. out may be the same storage as in. The
+// context is wiped on destruction.
+class Magma {
+  public:
+    explicit Magma(const Key &key, std::span<const std::byte> iv = {},
+                   bool acpkm = false) noexcept
+        : ok_(velmoran_magma_init(&context_, key.bytes.data(), iv.data(),
+                                  iv.size(), acpkm ? VELMORAN_ACPKM : 0) == 0) {
+    }
+    Magma(const Magma &) noexcept = default;
+    Magma &operator=(const Magma &) noexcept = default;
+    ~Magma() { velmoran_magma_clear(&context_); }
+
+    [[nodiscard]] bool ok() const noexcept { return ok_; }
+
+    [[nodiscard]] bool ecb_encrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_ecb_encrypt, in, out);
+    }
+    [[nodiscard]] bool ecb_decrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_ecb_decrypt, in, out);
+    }
+    [[nodiscard]] bool cbc_encrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_cbc_encrypt, in, out);
+    }
+    [[nodiscard]] bool cbc_decrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_cbc_decrypt, in, out);
+    }
+    // CFB, OFB and CTR take any length; any split of a stream gives the
+    // bytes of one call. OFB and CTR are their own inverses.
+    [[nodiscard]] bool cfb_encrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_cfb_encrypt, in, out);
+    }
+    [[nodiscard]] bool cfb_decrypt(std::span<const std::byte> in,
+                                   std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_cfb_decrypt, in, out);
+    }
+    [[nodiscard]] bool ofb_crypt(std::span<const std::byte> in,
+                                 std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_ofb_crypt, in, out);
+    }
+    [[nodiscard]] bool ctr_crypt(std::span<const std::byte> in,
+                                 std::span<std::byte> out) noexcept {
+        return run(velmoran_magma_ctr_crypt, in, out);
+    }
+
+  private:
+    using Mode = int(velmoran_magma *, const void *, void *, std::size_t);
+
+    bool run(Mode *mode, std::span<const std::byte> in,
+             std::span<std::byte> out) noexcept {
+        return out.size() >= in.size() &&
+               mode(&context_, in.data(), out.data(), in.size()) == 0;
+    }
+
+    velmoran_magma context_{};
+    bool ok_;
+};
+
+namespace detail {
+
+// An OMAC1 context kept keyed: final() returns the 8-byte MAC (a shorter
+// MAC is its prefix) and starts afresh under the same key.
+template <class Context, auto Update, auto Final, auto Clear> class Omac {
+  public:
+    Omac(const Omac &) noexcept = default;
+    Omac &operator=(const Omac &) noexcept = default;
+    ~Omac() {
+        Clear(&keyed_);
+        Clear(&context_);
+    }
+
+    Omac &update(std::span<const std::byte> data) noexcept {
+        Update(&context_, data.data(), data.size());
+        return *this;
+    }
+
+    // The MAC, or nothing if the context could not take it.
+    std::optional<Mac> final() noexcept {
+        Mac mac{};
+        const bool done = Final(&context_, mac.data(), mac.size()) == 0;
+        context_ = keyed_;
+        if (!done)
+            return std::nullopt;
+        return mac;
+    }
+
+    // final() compared with the expected MAC (1 to 8 bytes, a prefix of the
+    // whole MAC) in constant time: true if they are equal. Starts afresh as
+    // final() does.
+    [[nodiscard]] bool verify(std::span<const std::byte> expected) noexcept {
+        std::optional<Mac> mac = final();
+        const bool equal =
+            mac && !expected.empty() && expected.size() <= mac->size() &&
+            velmoran_verify(mac->data(), expected.data(), expected.size()) == 0;
+        if (mac)
+            detail::wipe(mac->data(), mac->size());
+        return equal;
+    }
+
+  protected:
+    Omac() = default;
+    Context keyed_{}, context_{};
+};
+
+} // namespace detail
+
+// The GOST R 34.13 MAC with Magma (OMAC1), incrementally.
+class MagmaMac
+    : public detail::Omac<velmoran_magma_mac, velmoran_magma_mac_update,
+                          velmoran_magma_mac_final, velmoran_magma_mac_clear> {
+  public:
+    explicit MagmaMac(const Key &key) noexcept {
+        velmoran_magma_mac_init(&keyed_, key.bytes.data());
+        context_ = keyed_;
+    }
+};
+
+// CMAC (OMAC1) over GOST 28147-89 under a set; with the built-in set it is
+// libgcrypt's GCRY_MAC_CMAC_GOST28147.
+class Cmac : public detail::Omac<velmoran_cmac, velmoran_cmac_update,
+                                 velmoran_cmac_final, velmoran_cmac_clear> {
+  public:
+    explicit Cmac(const Key &key,
+                  SboxSet set = SboxSet::Gost3411Test) noexcept {
+        velmoran_cmac_init(&keyed_, sbox(set), key.bytes.data());
+        context_ = keyed_;
+    }
+};
+
+// MGM (RFC 9058) with Magma: encrypts in into out (at least in.size()
+// bytes; out may be in) and writes tag.size() bytes (4 to 8) of the tag
+// over ad and the ciphertext. false, with nothing written, for a nonce
+// with its top bit set or a size out of range.
+[[nodiscard]] inline bool magma_mgm_encrypt(const Key &key, const Block &nonce,
+                                            std::span<const std::byte> ad,
+                                            std::span<const std::byte> in,
+                                            std::span<std::byte> out,
+                                            std::span<std::byte> tag) noexcept {
+    return out.size() >= in.size() &&
+           velmoran_magma_mgm_encrypt(key.bytes.data(), nonce.data(), ad.data(),
+                                      ad.size(), in.data(), out.data(),
+                                      in.size(), tag.data(), tag.size()) == 0;
+}
+
+// MGM decryption: true, with the plaintext in out, only if the tag (4 to 8
+// bytes) matches; otherwise out is untouched.
+[[nodiscard]] inline bool
+magma_mgm_decrypt(const Key &key, const Block &nonce,
+                  std::span<const std::byte> ad, std::span<const std::byte> in,
+                  std::span<std::byte> out,
+                  std::span<const std::byte> tag) noexcept {
+    return out.size() >= in.size() &&
+           velmoran_magma_mgm_decrypt(key.bytes.data(), nonce.data(), ad.data(),
+                                      ad.size(), in.data(), out.data(),
+                                      in.size(), tag.data(), tag.size()) == 0;
+}
+
 } // namespace velmoran
 
 #endif
