@@ -2,21 +2,30 @@
 // 28147-89 block under id-tc26-gost-28147-param-Z (each 4-byte group of
 // the key reversed, each block reversed on the way in and out), and the
 // GOST R 34.13 modes, CTR-ACPKM, OMAC1 and MGM as their texts put them,
-// one block at a time. Include only from tests linked with libgcrypt.
+// one block at a time. Include only from programs linked with libgcrypt
+// (the tests and the Magma fuzz target); a libgcrypt call that fails
+// aborts.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <gcrypt.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace velmoran_test {
 
 using Buf = std::vector<unsigned char>;
+
+inline void ref_check(gcry_error_t err) {
+    if (err != 0) {
+        std::fprintf(stderr, "libgcrypt: %s\n", gcry_strerror(err));
+        std::abort();
+    }
+}
 
 constexpr const char *kTc26Z = "1.2.643.7.1.2.5.1.1";
 
@@ -26,13 +35,11 @@ class RefBlock {
   public:
     RefBlock(const Buf &key, const char *oid = kTc26Z, bool magma = true)
         : magma_(magma) {
-        EXPECT_EQ(gcry_cipher_open(&h_, GCRY_CIPHER_GOST28147,
-                                   GCRY_CIPHER_MODE_ECB, 0),
-                  0u);
+        ref_check(gcry_cipher_open(&h_, GCRY_CIPHER_GOST28147,
+                                   GCRY_CIPHER_MODE_ECB, 0));
         if (oid != nullptr) {
-            EXPECT_EQ(gcry_cipher_ctl(h_, GCRYCTL_SET_SBOX,
-                                      const_cast<char *>(oid), 0),
-                      0u);
+            ref_check(gcry_cipher_ctl(h_, GCRYCTL_SET_SBOX,
+                                      const_cast<char *>(oid), 0));
         }
         setkey(key);
     }
@@ -43,16 +50,15 @@ class RefBlock {
         if (magma_)
             for (std::size_t i = 0; i < 32; i += 4)
                 std::reverse(k.begin() + i, k.begin() + i + 4);
-        EXPECT_EQ(gcry_cipher_setkey(h_, k.data(), k.size()), 0u);
+        ref_check(gcry_cipher_setkey(h_, k.data(), k.size()));
     }
 
     Buf crypt(Buf b, bool decrypt = false) {
         if (magma_)
             std::reverse(b.begin(), b.end());
         Buf o(8);
-        EXPECT_EQ(decrypt ? gcry_cipher_decrypt(h_, o.data(), 8, b.data(), 8)
-                          : gcry_cipher_encrypt(h_, o.data(), 8, b.data(), 8),
-                  0u);
+        ref_check(decrypt ? gcry_cipher_decrypt(h_, o.data(), 8, b.data(), 8)
+                          : gcry_cipher_encrypt(h_, o.data(), 8, b.data(), 8));
         if (magma_)
             std::reverse(o.begin(), o.end());
         return o;
