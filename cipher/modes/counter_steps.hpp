@@ -100,8 +100,12 @@ template <uint64_t (*Step)(uint64_t, uint64_t)> struct BigEndianCounter {
         uint64_t c;
         __builtin_memcpy(&c, ctr, 8);
         c = __builtin_bswap64(c);
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
+            // MGM's counters are secret: the empty asm keeps GCC from
+            // folding the loop's end test into a compare on c + i.
+            __asm__("" : "+r"(c));
             store(out + 8 * i, Step(c, i));
+        }
         store(ctr, Step(c, n));
     }
 
