@@ -70,3 +70,54 @@ TEST(OfbCounter, FillGivesTheStepsBlockByBlock) {
 }
 
 } // namespace
+
+// The big-endian counters of Magma CTR and MGM, from starts on and around
+// their carries: CTR carries across the halves and wraps modulo 2^64, MGM's
+// Y wraps its right half alone, its Z its left half alone; the first block
+// is the start itself and the counter goes on after the last.
+TEST(BigEndianCounter, FillWrapsWhereEachCounterWraps) {
+    using namespace velmoran::internal;
+    const struct {
+        const char *name;
+        void (*fill)(unsigned char *, unsigned char *, std::size_t);
+        uint64_t (*step)(uint64_t); // one block on
+    } counters[] = {
+        {"Magma CTR", MagmaCounter::fill, [](uint64_t c) { return c + 1; }},
+        {"MGM Y", MgmYCounter::fill,
+         [](uint64_t c) {
+             return (c & 0xffffffff00000000u) |
+                    static_cast<uint32_t>(uint32_t(c) + 1);
+         }},
+        {"MGM Z", MgmZCounter::fill,
+         [](uint64_t c) {
+             return uint64_t(uint32_t(c >> 32) + 1) << 32 | uint32_t(c);
+         }},
+    };
+    const uint64_t starts[] = {0u,
+                               0x12345678fffffffeu,
+                               0xfffffffe12345678u,
+                               0xffffffffffffffffu,
+                               0x00000000ffffffffu,
+                               0x7fffffff7fffffffu};
+    for (const auto &counter : counters)
+        for (uint64_t start : starts)
+            for (std::size_t n : {1u, 2u, 3u, 128u}) {
+                unsigned char ctr[8];
+                for (int i = 0; i < 8; ++i)
+                    ctr[i] = static_cast<unsigned char>(start >> (56 - 8 * i));
+                std::vector<unsigned char> out(8 * n);
+                counter.fill(ctr, out.data(), n);
+                uint64_t want = start;
+                const auto read = [](const unsigned char *p) {
+                    uint64_t v = 0;
+                    for (int i = 0; i < 8; ++i)
+                        v = v << 8 | p[i];
+                    return v;
+                };
+                for (std::size_t i = 0; i < n; ++i, want = counter.step(want))
+                    ASSERT_EQ(read(out.data() + 8 * i), want)
+                        << counter.name << " from " << std::hex << start
+                        << " block " << i;
+                EXPECT_EQ(read(ctr), want) << counter.name << std::hex << start;
+            }
+}
