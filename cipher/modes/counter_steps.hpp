@@ -92,27 +92,35 @@ template <class Word0, class Word1> struct WordCounter {
     }
 };
 
-// Block i is Step(c, i) from the run's start c: no chain between blocks.
-template <uint64_t (*Step)(uint64_t, uint64_t)> struct BigEndianCounter {
+// Block i is Step(c, i) from the run's start c, made kLanes blocks apart as
+// WordCounter's are (Step(Step(c, a), b) = Step(c, a + b)): no chain
+// between blocks, and the loop's end test on a count of its own, not on
+// the counter, which MGM keeps secret. The counter stays big-endian in
+// ctr; the blocks are written big-endian, or (Reversed) byte-reversed, as
+// Magma's bulk call hands them to the kernels (MagmaCounterCipher).
+template <uint64_t (*Step)(uint64_t, uint64_t), bool Reversed = false>
+struct BigEndianCounter {
+    static constexpr std::size_t kLanes = 8;
     static constexpr std::size_t kMaxBlocks = SIZE_MAX;
 
     static void fill(unsigned char *ctr, unsigned char *out, std::size_t n) {
         uint64_t c;
         __builtin_memcpy(&c, ctr, 8);
         c = __builtin_bswap64(c);
-        for (std::size_t i = 0; i < n; ++i) {
-            // MGM's counters are secret: the empty asm keeps GCC from
-            // folding the loop's end test into a compare on c + i.
-            __asm__("" : "+r"(c));
-            store(out + 8 * i, Step(c, i));
+        uint64_t w[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j)
+            w[j] = Step(c, j);
+        uint64_t blocks[kLanes];
+        for (std::size_t i = 0; i < n; i += kLanes) {
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                blocks[j] = Reversed ? w[j] : __builtin_bswap64(w[j]);
+                w[j] = Step(w[j], kLanes);
+            }
+            __builtin_memcpy(out + 8 * i, blocks,
+                             8 * (n - i < kLanes ? n - i : kLanes));
         }
-        store(ctr, Step(c, n));
-    }
-
-  private:
-    static void store(unsigned char *p, uint64_t v) {
-        v = __builtin_bswap64(v);
-        __builtin_memcpy(p, &v, 8);
+        c = __builtin_bswap64(Step(c, n));
+        __builtin_memcpy(ctr, &c, 8);
     }
 };
 
@@ -126,6 +134,8 @@ inline uint64_t add_left(uint64_t c, uint64_t i) { return c + (i << 32); }
 using MagmaCounter = BigEndianCounter<add_whole>;
 using MgmYCounter = BigEndianCounter<add_right>;
 using MgmZCounter = BigEndianCounter<add_left>;
+using ReversedMagmaCounter = BigEndianCounter<add_whole, true>;
+using ReversedMgmYCounter = BigEndianCounter<add_right, true>;
 
 using LegacyOfbCounter =
     WordCounter<EndAroundWord<0x01010101u>, EndAroundWord<0x01010104u>>;

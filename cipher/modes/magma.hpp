@@ -122,8 +122,23 @@ struct MagmaCipher {
         store_be32(out, a);
         store_be32(out + 4, b);
     }
-    // A new key of 32 bytes in Magma's order (CTR-ACPKM).
-    void rekey(const unsigned char *key32) { key = load_magma_key(key32); }
+    // As encrypt, for blocks already byte-reversed (as the kernels take
+    // them): the counter modes write their counter blocks so.
+    void encrypt_reversed(const unsigned char *in, unsigned char *out,
+                          std::size_t n) const {
+        crypt_blocks_constant_time(*set, in, out, n, key, false);
+        reverse_blocks(out, out, n);
+    }
+    // CTR-ACPKM's key change (RFC 8645 section 6.2.2, a 64-bit block): the
+    // key becomes its own encryption of 80 81 .. 9f.
+    void acpkm() {
+        unsigned char d[32], k[32];
+        for (int i = 0; i < 32; ++i)
+            d[i] = static_cast<unsigned char>(0x80 + i);
+        encrypt(d, k, 4);
+        key = load_magma_key(k);
+        wipe(k, sizeof k);
+    }
 
   private:
     // The blocks reversed into out, through the kernel there, and back.
@@ -133,6 +148,19 @@ struct MagmaCipher {
         crypt_blocks_constant_time(*set, out, out, n, key, decrypt);
         reverse_blocks(out, out, n);
     }
+};
+
+// Magma as the counter loop sees it, with the Reversed counters: bulk calls
+// on blocks the counter already wrote byte-reversed, so only the gamma is
+// reversed.
+struct MagmaCounterCipher {
+    MagmaCipher &c;
+
+    void encrypt(const unsigned char *in, unsigned char *out,
+                 std::size_t n) const {
+        c.encrypt_reversed(in, out, n);
+    }
+    void acpkm() { c.acpkm(); }
 };
 
 } // namespace velmoran::internal

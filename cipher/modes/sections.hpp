@@ -39,9 +39,8 @@ struct MeshedSections {
     }
 };
 
-// CTR-ACPKM (RFC 8645 section 6.2.2, for a 64-bit block): when a section
-// of 1024 bytes is full the key becomes the encryption of the constant
-// 80 81 .. 9f under it; the counter runs on.
+// CTR-ACPKM: when a section of 1024 bytes is full the cipher changes its
+// key (its acpkm()); the counter runs on.
 struct AcpkmSections {
     uint32_t &used; // blocks of the current section already used
 
@@ -49,12 +48,7 @@ struct AcpkmSections {
 
     template <class Cipher> void open(Cipher &c, unsigned char *) {
         if (used == kBlocks) {
-            unsigned char d[32], k[32];
-            for (int i = 0; i < 32; ++i)
-                d[i] = static_cast<unsigned char>(0x80 + i);
-            c.encrypt(d, k, 4);
-            c.rekey(k);
-            wipe(k, sizeof k);
+            c.acpkm();
             used = 0;
         }
     }

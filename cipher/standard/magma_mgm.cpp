@@ -29,13 +29,14 @@ bool bad_arguments(const void *key32, const void *nonce8, const void *ad,
 }
 
 // len bytes from in to out under the Y counter from E(0 || nonce).
-void crypt(const MagmaCipher &cipher, const unsigned char *nonce,
+void crypt(MagmaCipher &cipher, const unsigned char *nonce,
            const unsigned char *in, unsigned char *out, std::size_t len) {
     unsigned char y[8], gamma[8];
     uint32_t pos = 0;
     cipher.encrypt(nonce, y, 1);
-    counter_crypt<MgmYCounter>(cipher, CounterStream{y, gamma, pos},
-                               NoSections{}, in, out, len);
+    const MagmaCounterCipher c{cipher};
+    counter_crypt<ReversedMgmYCounter>(c, CounterStream{y, gamma, pos},
+                                       NoSections{}, in, out, len);
     wipe(y, sizeof y);
     wipe(gamma, sizeof gamma);
 }
@@ -50,7 +51,7 @@ extern "C" int velmoran_magma_mgm_encrypt(const void *key32, const void *nonce8,
         return -1;
     unsigned char nonce[8];
     copy_bytes(nonce, static_cast<const unsigned char *>(nonce8), 8);
-    const MagmaCipher cipher{load_magma_key(key32)};
+    MagmaCipher cipher{load_magma_key(key32)};
     MgmTag<MagmaCipher> t{cipher, nonce};
     t.absorb(static_cast<const unsigned char *>(ad), adlen);
     auto *dst = static_cast<unsigned char *>(out);
@@ -71,7 +72,7 @@ extern "C" int velmoran_magma_mgm_decrypt(const void *key32, const void *nonce8,
         return -1;
     unsigned char nonce[8], want[8];
     copy_bytes(nonce, static_cast<const unsigned char *>(nonce8), 8);
-    const MagmaCipher cipher{load_magma_key(key32)};
+    MagmaCipher cipher{load_magma_key(key32)};
     const auto *src = static_cast<const unsigned char *>(in);
     {
         MgmTag<MagmaCipher> t{cipher, nonce};

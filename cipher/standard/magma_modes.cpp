@@ -174,15 +174,16 @@ extern "C" int velmoran_magma_ctr_crypt(velmoran_magma *c, const void *in,
         return -1;
     MagmaState &s = st.s;
     MagmaCipher cipher{s.key};
+    MagmaCounterCipher gamma{cipher};
     const CounterStream stream{s.reg, s.cur, s.pos};
     const auto *src = static_cast<const unsigned char *>(in);
     auto *dst = static_cast<unsigned char *>(out);
     if (s.acpkm != 0)
-        counter_crypt<MagmaCounter>(cipher, stream, AcpkmSections{s.used}, src,
-                                    dst, len);
+        counter_crypt<ReversedMagmaCounter>(
+            gamma, stream, AcpkmSections{s.used}, src, dst, len);
     else
-        counter_crypt<MagmaCounter>(cipher, stream, NoSections{}, src, dst,
-                                    len);
+        counter_crypt<ReversedMagmaCounter>(gamma, stream, NoSections{}, src,
+                                            dst, len);
     s.key = cipher.key;
     store_state(c, s);
     return 0;

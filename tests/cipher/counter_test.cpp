@@ -74,24 +74,37 @@ TEST(OfbCounter, FillGivesTheStepsBlockByBlock) {
 // The big-endian counters of Magma CTR and MGM, from starts on and around
 // their carries: CTR carries across the halves and wraps modulo 2^64, MGM's
 // Y wraps its right half alone, its Z its left half alone; the first block
-// is the start itself and the counter goes on after the last.
+// is the start itself and the counter goes on after the last. The Reversed
+// forms write each block byte-reversed.
 TEST(BigEndianCounter, FillWrapsWhereEachCounterWraps) {
     using namespace velmoran::internal;
     const struct {
         const char *name;
         void (*fill)(unsigned char *, unsigned char *, std::size_t);
         uint64_t (*step)(uint64_t); // one block on
+        bool reversed;
     } counters[] = {
-        {"Magma CTR", MagmaCounter::fill, [](uint64_t c) { return c + 1; }},
+        {"Magma CTR", MagmaCounter::fill, [](uint64_t c) { return c + 1; },
+         false},
+        {"Magma CTR reversed", ReversedMagmaCounter::fill,
+         [](uint64_t c) { return c + 1; }, true},
         {"MGM Y", MgmYCounter::fill,
          [](uint64_t c) {
              return (c & 0xffffffff00000000u) |
                     static_cast<uint32_t>(uint32_t(c) + 1);
-         }},
+         },
+         false},
+        {"MGM Y reversed", ReversedMgmYCounter::fill,
+         [](uint64_t c) {
+             return (c & 0xffffffff00000000u) |
+                    static_cast<uint32_t>(uint32_t(c) + 1);
+         },
+         true},
         {"MGM Z", MgmZCounter::fill,
          [](uint64_t c) {
              return uint64_t(uint32_t(c >> 32) + 1) << 32 | uint32_t(c);
-         }},
+         },
+         false},
     };
     const uint64_t starts[] = {0u,
                                0x12345678fffffffeu,
@@ -101,23 +114,24 @@ TEST(BigEndianCounter, FillWrapsWhereEachCounterWraps) {
                                0x7fffffff7fffffffu};
     for (const auto &counter : counters)
         for (uint64_t start : starts)
-            for (std::size_t n : {1u, 2u, 3u, 128u}) {
+            for (std::size_t n : {1u, 2u, 3u, 8u, 9u, 16u, 127u, 128u}) {
                 unsigned char ctr[8];
                 for (int i = 0; i < 8; ++i)
                     ctr[i] = static_cast<unsigned char>(start >> (56 - 8 * i));
                 std::vector<unsigned char> out(8 * n);
                 counter.fill(ctr, out.data(), n);
                 uint64_t want = start;
-                const auto read = [](const unsigned char *p) {
+                const auto read = [](const unsigned char *p, bool reversed) {
                     uint64_t v = 0;
                     for (int i = 0; i < 8; ++i)
-                        v = v << 8 | p[i];
+                        v = v << 8 | p[reversed ? 7 - i : i];
                     return v;
                 };
                 for (std::size_t i = 0; i < n; ++i, want = counter.step(want))
-                    ASSERT_EQ(read(out.data() + 8 * i), want)
+                    ASSERT_EQ(read(out.data() + 8 * i, counter.reversed), want)
                         << counter.name << " from " << std::hex << start
                         << " block " << i;
-                EXPECT_EQ(read(ctr), want) << counter.name << std::hex << start;
+                EXPECT_EQ(read(ctr, false), want)
+                    << counter.name << std::hex << start;
             }
 }
