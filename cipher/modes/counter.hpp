@@ -36,8 +36,14 @@ void counter_crypt(Cipher &c, CounterStream s, Sections sections,
             sections.take(n);
             unsigned char *gamma = buf.take(n);
             Counter::fill(s.ctr, gamma, n);
-            c.encrypt(gamma, gamma, n);
-            xor_bytes(dst, src, gamma, 8 * n);
+            // A cipher whose gamma needs a last pass (Magma's byte
+            // reversal) may fold it into the XOR.
+            if constexpr (requires { c.encrypt_xor(gamma, src, dst, n); }) {
+                c.encrypt_xor(gamma, src, dst, n);
+            } else {
+                c.encrypt(gamma, gamma, n);
+                xor_bytes(dst, src, gamma, 8 * n);
+            }
             src += 8 * n;
             dst += 8 * n;
             len -= 8 * n;

@@ -19,6 +19,7 @@
 #include "core/bytes.hpp"
 #include "core/key.hpp"
 #include "core/packed_rounds.hpp"
+#include "kernels/byte_reverse.hpp"
 #include "kernels/kernels.hpp"
 #include "sbox/set.hpp"
 
@@ -59,11 +60,18 @@ inline Key load_magma_key(const void *key32) {
     return k;
 }
 
-// Reverses the bytes of each of n 8-byte blocks from in to out (in may
-// equal out): two blocks at a time in an SSE2 register (the words of each
-// half reversed, then the bytes of each word swapped), the last one alone.
-inline void reverse_blocks(const unsigned char *in, unsigned char *out,
-                           std::size_t n) {
+// Each of n 8-byte blocks from in, its bytes reversed, XOR the block of
+// mask (none: mask null) into out (in may equal out, mask may equal
+// either): by vpshufb where the CPU has AVX2, else two blocks at a time in
+// an SSE2 register (the words of each half reversed, then the bytes of
+// each word swapped), the last one alone.
+inline void reverse_blocks_xor(const unsigned char *in,
+                               const unsigned char *mask, unsigned char *out,
+                               std::size_t n) {
+#if VELMORAN_SIMD
+    if (avx2::supported())
+        return avx2::reverse_blocks_xor(in, mask, out, n);
+#endif
     std::size_t i = 0;
 #if defined(__SSE2__)
     for (; i + 2 <= n; i += 2) {
@@ -71,15 +79,26 @@ inline void reverse_blocks(const unsigned char *in, unsigned char *out,
             _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 8 * i));
         x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x1b), 0x1b);
         x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+        if (mask != nullptr)
+            x = _mm_xor_si128(
+                x, _mm_loadu_si128(
+                       reinterpret_cast<const __m128i *>(mask + 8 * i)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * i), x);
     }
 #endif
     for (; i < n; ++i) {
-        uint64_t x;
+        uint64_t x, m = 0;
         __builtin_memcpy(&x, in + 8 * i, 8);
-        x = __builtin_bswap64(x);
+        if (mask != nullptr)
+            __builtin_memcpy(&m, mask + 8 * i, 8);
+        x = __builtin_bswap64(x) ^ m;
         __builtin_memcpy(out + 8 * i, &x, 8);
     }
+}
+
+inline void reverse_blocks(const unsigned char *in, unsigned char *out,
+                           std::size_t n) {
+    reverse_blocks_xor(in, nullptr, out, n);
 }
 
 // n blocks of this library's byte order through a constant-time kernel:
@@ -159,6 +178,13 @@ struct MagmaCounterCipher {
     void encrypt(const unsigned char *in, unsigned char *out,
                  std::size_t n) const {
         c.encrypt_reversed(in, out, n);
+    }
+    // dst = src XOR the gamma of the n counter blocks in gamma (which it
+    // overwrites), the gamma's reversal folded into the XOR.
+    void encrypt_xor(unsigned char *gamma, const unsigned char *src,
+                     unsigned char *dst, std::size_t n) const {
+        crypt_blocks_constant_time(*c.set, gamma, gamma, n, c.key, false);
+        reverse_blocks_xor(gamma, src, dst, n);
     }
     void acpkm() { c.acpkm(); }
 };
