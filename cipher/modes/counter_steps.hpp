@@ -136,6 +136,7 @@ using MgmYCounter = BigEndianCounter<add_right>;
 using MgmZCounter = BigEndianCounter<add_left>;
 using ReversedMagmaCounter = BigEndianCounter<add_whole, true>;
 using ReversedMgmYCounter = BigEndianCounter<add_right, true>;
+using ReversedMgmZCounter = BigEndianCounter<add_left, true>;
 
 using LegacyOfbCounter =
     WordCounter<EndAroundWord<0x01010101u>, EndAroundWord<0x01010104u>>;

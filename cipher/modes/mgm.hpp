@@ -4,7 +4,9 @@
 // associated data, then of H_i * C_j over the ciphertext (both padded with
 // zeros to whole blocks), then of H_i * (bitlen(A) || bitlen(C)), in
 // GF(2^64), where H_i = E(Z_i) with Z1 = E(1 || nonce) and the MGM Z
-// counter. The H blocks of a run are known ahead: bulk calls.
+// counter. The H blocks of a run are known ahead: bulk calls, on Z blocks
+// written byte-reversed for Magma's kernels (MagmaCipher's
+// encrypt_reversed).
 #pragma once
 
 #include <cstddef>
@@ -39,8 +41,8 @@ template <class Cipher> class MgmTag {
             const std::size_t n =
                 len / 8 < kChunkBlocks ? len / 8 : kChunkBlocks;
             unsigned char *h = buf.take(n);
-            MgmZCounter::fill(z_, h, n);
-            c_.encrypt(h, h, n);
+            ReversedMgmZCounter::fill(z_, h, n);
+            c_.encrypt_reversed(h, h, n);
             sum_ ^= gf64_dot(h, data, n);
             data += 8 * n;
             len -= 8 * n;
@@ -49,8 +51,8 @@ template <class Cipher> class MgmTag {
             unsigned char last[8] = {};
             copy_bytes(last, data, len);
             unsigned char *h = buf.take(1);
-            MgmZCounter::fill(z_, h, 1);
-            c_.encrypt(h, h, 1);
+            ReversedMgmZCounter::fill(z_, h, 1);
+            c_.encrypt_reversed(h, h, 1);
             sum_ ^= gf64_dot(h, last, 1);
             wipe(last, sizeof last);
         }

@@ -105,6 +105,11 @@ TEST(BigEndianCounter, FillWrapsWhereEachCounterWraps) {
              return uint64_t(uint32_t(c >> 32) + 1) << 32 | uint32_t(c);
          },
          false},
+        {"MGM Z reversed", ReversedMgmZCounter::fill,
+         [](uint64_t c) {
+             return uint64_t(uint32_t(c >> 32) + 1) << 32 | uint32_t(c);
+         },
+         true},
     };
     const uint64_t starts[] = {0u,
                                0x12345678fffffffeu,
