@@ -18,7 +18,6 @@
 // GOSTR3411_CP and nettle's gosthash94cp, and velmoran_hmac94 against their
 // HMACs, each side keyed once with the HMAC's state kept for every message.
 //
-//
 // A second table runs Magma: each row beside the OpenSSL GOST engine's
 // magma-ctr through EVP in this process (or libgcrypt's CMAC over GOST
 // 28147-89), and beside a reference row of this library in the same
@@ -28,7 +27,6 @@
 //   velmoran-bench [--rounds N] [--min-ms M] [--quick]
 #include <velmoran.h>
 
-#include "kernels/gf64.hpp"
 #include "kernels/multi_hash.hpp"
 #include "kernels/registry.hpp"
 
@@ -971,13 +969,14 @@ struct MagmaRow {
 // r: the references' own data.
 std::vector<MagmaRow> make_magma_rows(Data &d, Data &r, Buf &peer_out) {
     (void)peer_out;
-    const std::string bulk_name = bulk_kernel();
-    const double bulk = bulk_name == "avx512" ? 30.0
-                        : bulk_name == "avx2" ? 8.0
-                                              : 0;
-    const char *bulk_k = bulk_name.c_str();
-    const std::string gf = velmoran::internal::gf64_kernel_name();
-    static const std::string mgm_k = bulk_name + " + " + gf;
+    const velmoran::internal::BulkKernel &choice =
+        velmoran::internal::bulk_kernel(velmoran::internal::kSboxSets[7]);
+    const double bulk = needs_avx512(choice) ? 30.0
+                        : needs_avx2(choice) ? 8.0
+                                             : 0;
+    const char *bulk_k = choice.name;
+    static const std::string mgm_k = std::string(choice.name) + " + " +
+                                     velmoran::internal::gf64_kernel().name;
     const auto row = [](const char *name, const char *kernel, Impl ours) {
         return Row{name, kMiB, kernel, 0, std::move(ours), {}, {}};
     };
@@ -1046,8 +1045,9 @@ std::string magma_verdict(const MagmaRow &m, const Measured &x) {
 bool print_magma_table(Data &d, Buf &peer_out, const Options &opt) {
     Data ref(kMiB);
     const std::vector<MagmaRow> rows = make_magma_rows(d, ref, peer_out);
-    std::printf("\nMagma (GF(2^64) kernel %s)\n\n",
-                velmoran::internal::gf64_kernel_name());
+    std::printf("\nMagma (GF(2^64) kernel %s, byte reversal %s)\n\n",
+                velmoran::internal::gf64_kernel().name,
+                velmoran::internal::reverse_kernel().name);
     std::printf("| operation | bytes | kernel | velmoran MB/s | peer | peer "
                 "MB/s | x peer | reference | reference MB/s | x reference | "
                 "target | same output |\n");

@@ -26,6 +26,8 @@ unsigned detect() {
         __builtin_cpu_supports("avx512vl") &&
         __builtin_cpu_supports("avx512vbmi"))
         f |= kCpuAvx512;
+    if (__builtin_cpu_supports("pclmul"))
+        f |= kCpuPclmul;
 #endif
     return f;
 }

@@ -13,6 +13,8 @@ enum CpuFeature : unsigned {
     kCpuBmi1 = 1u << 1,
     // AVX-512 F, BW, VL and VBMI, which every AVX-512 kernel takes together.
     kCpuAvx512 = 1u << 2,
+    // PCLMULQDQ, carry-less multiplication.
+    kCpuPclmul = 1u << 3,
 };
 
 // The features of the CPU this runs on. It reads the feature words that

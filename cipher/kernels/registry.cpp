@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kernels/kernels.hpp"
+#include "kernels/magma_kernels.hpp"
 
 namespace velmoran::internal {
 
@@ -89,6 +90,24 @@ constexpr MultiHashKernel kMultiHashKernels[] = {
      .minimum = SIZE_MAX},
 };
 
+constexpr Gf64Kernel kGf64Kernels[] = {
+#if VELMORAN_SIMD
+    {.name = "pclmul/gf64_multiply",
+     .fn = pclmul::gf64_dot,
+     .needs = kCpuPclmul},
+#endif
+    {.name = "portable/gf64_multiply", .fn = portable::gf64_dot},
+};
+
+constexpr ReverseKernel kReverseKernels[] = {
+#if VELMORAN_SIMD
+    {.name = "avx2/byte_reverse",
+     .fn = avx2::reverse_blocks_xor,
+     .needs = kCpuAvx2},
+#endif
+    {.name = "portable/byte_reverse", .fn = portable::reverse_blocks_xor},
+};
+
 // Whether k may serve a call under s here.
 template <typename K>
 bool serves(const K &k, const Sbox &s, bool constant_time) {
@@ -109,6 +128,8 @@ static_assert(ends_everywhere(kBulkKernels, true));
 static_assert(ends_everywhere(kHashKernels, true));
 static_assert(ends_everywhere(kPublicHashKernels, false));
 static_assert(ends_everywhere(kMultiHashKernels, true));
+static_assert(ends_everywhere(kGf64Kernels, true));
+static_assert(ends_everywhere(kReverseKernels, true));
 
 template <typename K, std::size_t N>
 const K &pick(const K (&list)[N], const Sbox &s, bool constant_time) {
@@ -125,6 +146,18 @@ std::span<const HashKernel> hash_kernels() { return kHashKernels; }
 std::span<const HashKernel> public_hash_kernels() { return kPublicHashKernels; }
 std::span<const MultiHashKernel> multi_hash_kernels() {
     return kMultiHashKernels;
+}
+
+std::span<const Gf64Kernel> gf64_kernels() { return kGf64Kernels; }
+std::span<const ReverseKernel> reverse_kernels() { return kReverseKernels; }
+
+// Neither kind takes a set: any set is one it takes.
+const Gf64Kernel &gf64_kernel() {
+    return pick(kGf64Kernels, builtin_sbox(), true);
+}
+
+const ReverseKernel &reverse_kernel() {
+    return pick(kReverseKernels, builtin_sbox(), true);
 }
 
 const BulkKernel &bulk_kernel(const Sbox &s) {

@@ -42,6 +42,13 @@ using MultiHashFn = void (*)(const Sbox &s, uint32_t (*h)[8],
                              const unsigned char *const *blocks,
                              std::size_t count, std::size_t n);
 
+// Magma's helpers (magma_kernels.hpp): MGM's sum of GF(2^64) products, and
+// the byte reversal of blocks, XORed with a mask or not.
+using Gf64DotFn = uint64_t (*)(const unsigned char *h, const unsigned char *x,
+                               std::size_t n);
+using ReverseFn = void (*)(const unsigned char *in, const unsigned char *mask,
+                           unsigned char *out, std::size_t n);
+
 struct BulkFunctions {
     BlocksFn encrypt, decrypt;
 };
@@ -71,6 +78,9 @@ using HashKernel = Kernel<HashFn>;
 // Several messages' hash steps at once; minimum is the fewest messages for
 // which one call beats stepping them in turn.
 using MultiHashKernel = Kernel<MultiHashFn>;
+// MGM's GF(2^64) products, and Magma's byte reversal; neither takes a set.
+using Gf64Kernel = Kernel<Gf64DotFn>;
+using ReverseKernel = Kernel<ReverseFn>;
 
 // The lists, in order of preference.
 std::span<const BulkKernel> bulk_kernels();
@@ -78,12 +88,16 @@ std::span<const HashKernel> hash_kernels();
 // For data the caller declares public: none of these is constant-time.
 std::span<const HashKernel> public_hash_kernels();
 std::span<const MultiHashKernel> multi_hash_kernels();
+std::span<const Gf64Kernel> gf64_kernels();
+std::span<const ReverseKernel> reverse_kernels();
 
 // The choices for a call under set s.
 const BulkKernel &bulk_kernel(const Sbox &s);
 const HashKernel &hash_kernel(const Sbox &s);
 const HashKernel &public_hash_kernel(const Sbox &s);
 const MultiHashKernel &multi_hash_kernel(const Sbox &s);
+const Gf64Kernel &gf64_kernel();
+const ReverseKernel &reverse_kernel();
 
 // One-off calls through the choice: for callers that make a single kernel
 // call, never inside a loop over pieces of one call.

@@ -5,22 +5,18 @@
 //     Magma(K, B) = reverse8(G(reverse8(B)))
 //
 // with G this library's block under those words. The bulk calls reverse
-// the blocks around a constant-time kernel (never a table kernel, whatever
-// the count); the serial call folds the reversal into its word loads and
-// stores and runs the table-free packed rounds.
+// the blocks around the registry's constant-time bulk kernel; the serial
+// call folds the reversal into its word loads and stores and runs the
+// table-free packed rounds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/bytes.hpp"
 #include "core/key.hpp"
 #include "core/packed_rounds.hpp"
-#include "kernels/byte_reverse.hpp"
-#include "kernels/kernels.hpp"
+#include "kernels/registry.hpp"
 #include "sbox/set.hpp"
 
 namespace velmoran::internal {
@@ -60,67 +56,14 @@ inline Key load_magma_key(const void *key32) {
     return k;
 }
 
-// Each of n 8-byte blocks from in, its bytes reversed, XOR the block of
-// mask (none: mask null) into out (in may equal out, mask may equal
-// either): by vpshufb where the CPU has AVX2, else two blocks at a time in
-// an SSE2 register (the words of each half reversed, then the bytes of
-// each word swapped), the last one alone.
-inline void reverse_blocks_xor(const unsigned char *in,
-                               const unsigned char *mask, unsigned char *out,
-                               std::size_t n) {
-#if VELMORAN_SIMD
-    if (avx2::supported())
-        return avx2::reverse_blocks_xor(in, mask, out, n);
-#endif
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 2 <= n; i += 2) {
-        __m128i x =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 8 * i));
-        x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x1b), 0x1b);
-        x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-        if (mask != nullptr)
-            x = _mm_xor_si128(
-                x, _mm_loadu_si128(
-                       reinterpret_cast<const __m128i *>(mask + 8 * i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * i), x);
-    }
-#endif
-    for (; i < n; ++i) {
-        uint64_t x, m = 0;
-        __builtin_memcpy(&x, in + 8 * i, 8);
-        if (mask != nullptr)
-            __builtin_memcpy(&m, mask + 8 * i, 8);
-        x = __builtin_bswap64(x) ^ m;
-        __builtin_memcpy(out + 8 * i, &x, 8);
-    }
-}
-
-inline void reverse_blocks(const unsigned char *in, unsigned char *out,
-                           std::size_t n) {
-    reverse_blocks_xor(in, nullptr, out, n);
-}
-
-// n blocks of this library's byte order through a constant-time kernel:
-// the vector kernels take any count; without them, whole groups go
-// bit-sliced and the rest through the packed rounds.
-inline void crypt_blocks_constant_time(const Sbox &s, const unsigned char *in,
-                                       unsigned char *out, std::size_t n,
-                                       const Key &key, bool decrypt) {
-#if VELMORAN_SIMD
-    if (avx512::supported() || avx2::supported())
-        return crypt_blocks_table_free(s, in, out, n, key, decrypt);
-#endif
-    constexpr std::size_t group = portable::kSlicedBlocks;
-    for (; n >= group; n -= group, in += 8 * group, out += 8 * group)
-        portable::crypt_sliced(s, in, out, key, decrypt);
-    crypt_blocks_table_free(s, in, out, n, key, decrypt);
-}
-
-// The key copy is wiped when the cipher goes out of scope.
+// The key copy is wiped when the cipher goes out of scope. The kernels, a
+// constant-time bulk kernel and the byte reversal, are the registry's
+// choice when the cipher is made, for every piece of the call.
 struct MagmaCipher {
     const Sbox *set = &magma_sbox();
     Key key;
+    const BulkKernel *bulk = &bulk_kernel(magma_sbox());
+    const ReverseKernel *reverse = &reverse_kernel();
 
     explicit MagmaCipher(const Key &k) : key(k) {}
     MagmaCipher(const MagmaCipher &) = delete;
@@ -145,8 +88,15 @@ struct MagmaCipher {
     // them): the counter modes write their counter blocks so.
     void encrypt_reversed(const unsigned char *in, unsigned char *out,
                           std::size_t n) const {
-        crypt_blocks_constant_time(*set, in, out, n, key, false);
-        reverse_blocks(out, out, n);
+        bulk->fn.encrypt(*set, in, out, n, key);
+        reverse->fn(out, nullptr, out, n);
+    }
+    // dst = src XOR the encryption of the n byte-reversed blocks at in
+    // (which it overwrites), the reversal folded into the XOR.
+    void encrypt_reversed_xor(unsigned char *in, const unsigned char *src,
+                              unsigned char *dst, std::size_t n) const {
+        bulk->fn.encrypt(*set, in, in, n, key);
+        reverse->fn(in, src, dst, n);
     }
     // CTR-ACPKM's key change (RFC 8645 section 6.2.2, a 64-bit block): the
     // key becomes its own encryption of 80 81 .. 9f.
@@ -163,9 +113,9 @@ struct MagmaCipher {
     // The blocks reversed into out, through the kernel there, and back.
     void crypt(const unsigned char *in, unsigned char *out, std::size_t n,
                bool decrypt) const {
-        reverse_blocks(in, out, n);
-        crypt_blocks_constant_time(*set, out, out, n, key, decrypt);
-        reverse_blocks(out, out, n);
+        reverse->fn(in, nullptr, out, n);
+        (decrypt ? bulk->fn.decrypt : bulk->fn.encrypt)(*set, out, out, n, key);
+        reverse->fn(out, nullptr, out, n);
     }
 };
 
@@ -183,8 +133,7 @@ struct MagmaCounterCipher {
     // overwrites), the gamma's reversal folded into the XOR.
     void encrypt_xor(unsigned char *gamma, const unsigned char *src,
                      unsigned char *dst, std::size_t n) const {
-        crypt_blocks_constant_time(*c.set, gamma, gamma, n, c.key, false);
-        reverse_blocks_xor(gamma, src, dst, n);
+        c.encrypt_reversed_xor(gamma, src, dst, n);
     }
     void acpkm() { c.acpkm(); }
 };

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "core/bytes.hpp"
-#include "kernels/gf64.hpp"
+#include "kernels/registry.hpp"
 #include "modes/chunk.hpp"
 #include "modes/counter_steps.hpp"
 
@@ -43,7 +43,7 @@ template <class Cipher> class MgmTag {
             unsigned char *h = buf.take(n);
             ReversedMgmZCounter::fill(z_, h, n);
             c_.encrypt_reversed(h, h, n);
-            sum_ ^= gf64_dot(h, data, n);
+            sum_ ^= gf_.fn(h, data, n);
             data += 8 * n;
             len -= 8 * n;
         }
@@ -53,7 +53,7 @@ template <class Cipher> class MgmTag {
             unsigned char *h = buf.take(1);
             ReversedMgmZCounter::fill(z_, h, 1);
             c_.encrypt_reversed(h, h, 1);
-            sum_ ^= gf64_dot(h, last, 1);
+            sum_ ^= gf_.fn(h, last, 1);
             wipe(last, sizeof last);
         }
     }
@@ -75,7 +75,8 @@ template <class Cipher> class MgmTag {
 
   private:
     const Cipher &c_;
-    unsigned char z_[8]; // the next Z counter
+    const Gf64Kernel &gf_ = gf64_kernel(); // for the whole message
+    unsigned char z_[8];                   // the next Z counter
     uint64_t sum_ = 0;
 };
 

@@ -36,6 +36,7 @@
 
 #include "core/packed_rounds.hpp"
 #include "kernels/kernels.hpp"
+#include "kernels/magma_kernels.hpp"
 #include "kernels/multi_hash.hpp"
 #include "kernels/registry.hpp"
 #include "velmoran.h"
@@ -196,6 +197,37 @@ long probe_multi(const vi::MultiHashKernel &k) {
     return count;
 }
 
+// A GF(2^64) kernel on secret blocks, against the portable one on the
+// clear values.
+long probe_gf64(const vi::Gf64Kernel &k) {
+    std::mt19937 gen(9058);
+    Buf h = random_bytes(gen, 8 * 37), x = random_bytes(gen, 8 * 37);
+    const uint64_t want = vi::portable::gf64_dot(h.data(), x.data(), 37);
+    secret(h.data(), h.size());
+    secret(x.data(), x.size());
+    const unsigned before = reports();
+    uint64_t got = k.fn(h.data(), x.data(), 37);
+    const long count = reports() - before;
+    public_result(&got, 1);
+    return got == want ? count : -1;
+}
+
+// A byte reversal kernel on secret blocks, with a secret mask.
+long probe_reverse(const vi::ReverseKernel &k) {
+    std::mt19937 gen(8891);
+    Buf in = random_bytes(gen, 8 * 13), mask = random_bytes(gen, 8 * 13),
+        want(in.size()), got(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        want[i] = in[i - i % 8 + 7 - i % 8] ^ mask[i];
+    secret(in.data(), in.size());
+    secret(mask.data(), mask.size());
+    const unsigned before = reports();
+    k.fn(in.data(), mask.data(), got.data(), 13);
+    const long count = reports() - before;
+    public_result(got.data(), got.size());
+    return got == want ? count : -1;
+}
+
 // Every kernel of a list, probed by `probe`: the constant-time ones must
 // draw no report, the others (when must_see) must draw some.
 template <typename K, typename Probe>
@@ -222,7 +254,11 @@ bool probe_kernels() {
         probe_list("hash step", vi::hash_kernels(), probe_hash, false);
     const bool multi = probe_list("multi-buffer", vi::multi_hash_kernels(),
                                   probe_multi, false);
-    return bulk && hash && multi;
+    const bool gf64 =
+        probe_list("GF(2^64)", vi::gf64_kernels(), probe_gf64, false);
+    const bool reverse = probe_list("byte reversal", vi::reverse_kernels(),
+                                    probe_reverse, false);
+    return bulk && hash && multi && gf64 && reverse;
 }
 
 bool run_calls(const std::vector<velmoran_probe::WholeCall> &calls,
@@ -262,6 +298,7 @@ bool probe_whole_calls() {
                     vi::bulk_kernel(cryptopro_a).name,
                     vi::hash_kernel(vi::builtin_sbox()).name);
         ok = run_calls(velmoran_probe::constant_time_calls(), false) && ok;
+        ok = run_calls(velmoran_probe::magma_calls(), false) && ok;
         vi::limit_cpu_features(~0u);
     }
     return ok;

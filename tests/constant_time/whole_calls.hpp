@@ -216,6 +216,108 @@ inline std::vector<WholeCall> constant_time_calls() {
 
 // The calls that use the byte tables, as SECURITY.md says: memcheck must
 // report them, or the probe could not see a leak.
+using MagmaFn = int (*)(velmoran_magma *, const void *, void *, size_t);
+
+// A Magma call as pieces through one context, with an IV of ivlen bytes
+// (the 8-byte IV repeated; IVs are public), the register appended.
+inline bool magma_stream(MagmaFn f, std::size_t ivlen, unsigned flags,
+                         Inputs &in, Buf &out,
+                         std::initializer_list<std::size_t> pieces) {
+    Buf iv(ivlen);
+    for (std::size_t i = 0; i < ivlen; ++i)
+        iv[i] = in.iv[i % 8];
+    out.assign(in.data.size(), 0);
+    velmoran_magma c;
+    bool ok =
+        velmoran_magma_init(&c, in.key.data(), iv.data(), ivlen, flags) == 0;
+    std::size_t at = 0;
+    for (std::size_t n : pieces) {
+        ok = f(&c, in.data.data() + at, out.data() + at, n) == 0 && ok;
+        at += n;
+    }
+    velmoran_magma_clear(&c);
+    return ok;
+}
+
+// Magma's keyed calls: every mode with registers of several blocks, streams
+// cut inside a block, CTR-ACPKM across a section, the MAC, CMAC and MGM
+// encryption. MGM decryption is left out: whether its tag matches is a
+// branch on a bit made from the key, which is meant to be public.
+inline std::vector<WholeCall> magma_calls() {
+    const unsigned acpkm = VELMORAN_ACPKM;
+    return {
+        {"velmoran_magma_ecb_decrypt", 1040,
+         [](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_ecb_decrypt, 0, 0, in, out,
+                                 {8, 1032});
+         }},
+        {"velmoran_magma_cbc_encrypt, z = 3", 64,
+         [](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_cbc_encrypt, 24, 0, in, out,
+                                 {64});
+         }},
+        {"velmoran_magma_cbc_decrypt, z = 3", 1040,
+         [](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_cbc_decrypt, 24, 0, in, out,
+                                 {1040});
+         }},
+        {"velmoran_magma_cfb_encrypt, z = 2, as 3 + 64", 67,
+         [](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_cfb_encrypt, 16, 0, in, out,
+                                 {3, 64});
+         }},
+        {"velmoran_magma_cfb_decrypt, z = 2, as 3 + 1040", 1043,
+         [](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_cfb_decrypt, 16, 0, in, out,
+                                 {3, 1040});
+         }},
+        {"velmoran_magma_ofb_crypt, z = 2, as 3 + 297", 300,
+         [](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_ofb_crypt, 16, 0, in, out,
+                                 {3, 297});
+         }},
+        {"velmoran_magma_ctr_crypt, as 3 + 1040", 1043,
+         [](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_ctr_crypt, 4, 0, in, out,
+                                 {3, 1040});
+         }},
+        {"velmoran_magma_ctr_crypt, ACPKM, as 1021 + 1079", 2100,
+         [acpkm](Inputs &in, Buf &out) {
+             return magma_stream(velmoran_magma_ctr_crypt, 4, acpkm, in, out,
+                                 {1021, 1079});
+         }},
+        {"velmoran_magma_mac", 1037,
+         [](Inputs &in, Buf &out) {
+             out.assign(8, 0);
+             velmoran_magma_mac m;
+             return velmoran_magma_mac_init(&m, in.key.data()) == 0 &&
+                    velmoran_magma_mac_update(&m, in.data.data(), 1037) == 0 &&
+                    velmoran_magma_mac_final(&m, out.data(), 8) == 0;
+         }},
+        {"velmoran_cmac under CryptoPro-A", 1040,
+         [](Inputs &in, Buf &out) {
+             out.assign(8, 0);
+             velmoran_cmac m;
+             return velmoran_cmac_init(&m,
+                                       velmoran_sbox_find("1.2.643.2.2.31.1"),
+                                       in.key.data()) == 0 &&
+                    velmoran_cmac_update(&m, in.data.data(), 1040) == 0 &&
+                    velmoran_cmac_final(&m, out.data(), 8) == 0;
+         }},
+        {"velmoran_magma_mgm_encrypt, 29 bytes of AD", 1072,
+         [](Inputs &in, Buf &out) {
+             out.assign(1043 + 8, 0);
+             unsigned char nonce[8];
+             std::memcpy(nonce, in.iv.data(), 8);
+             nonce[0] &= 0x7f;
+             return velmoran_magma_mgm_encrypt(in.key.data(), nonce,
+                                               in.data.data() + 1043, 29,
+                                               in.data.data(), out.data(), 1043,
+                                               out.data() + 1043, 8) == 0;
+         }},
+    };
+}
+
 inline std::vector<WholeCall> table_calls() {
     return {
         {"GOST_cbcencrypt", 1040,

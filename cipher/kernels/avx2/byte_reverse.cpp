@@ -4,7 +4,7 @@
 // linker keeps.
 #include <immintrin.h>
 
-#include "kernels/byte_reverse.hpp"
+#include "kernels/magma_kernels.hpp"
 
 namespace velmoran::internal::avx2 {
 

@@ -8,7 +8,7 @@
 #include <immintrin.h>
 
 #include "core/build_config.hpp"
-#include "kernels/gf64.hpp"
+#include "kernels/magma_kernels.hpp"
 
 namespace velmoran::internal::pclmul {
 

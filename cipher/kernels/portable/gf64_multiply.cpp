@@ -1,7 +1,7 @@
 // GF(2^64) products by a masked shift-and-add: for each bit of one operand
 // the other, times x^i, is added under a mask made from the bit, and the
 // doubling folds its top bit back in as 0x1b under a mask too.
-#include "kernels/gf64.hpp"
+#include "kernels/magma_kernels.hpp"
 
 namespace velmoran::internal::portable {
 

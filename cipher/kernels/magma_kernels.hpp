@@ -1,0 +1,48 @@
+// Magma's helper kernels, each kind a list of the registry
+// (registry.hpp):
+// - gf64_dot: the XOR over i < n of h_i times x_i in GF(2^64) modulo
+//   x^64 + x^4 + x^3 + x + 1 (MGM's field for a 64-bit block), for the n
+//   8-byte blocks at h and at x, each a big-endian integer whose bit i is
+//   the coefficient of x^i. Constant-time.
+// - reverse_blocks_xor: each of n 8-byte blocks from in, its bytes
+//   reversed, XOR the block of mask (none: mask null) into out (in may
+//   equal out, mask may equal either).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/build_config.hpp"
+
+namespace velmoran::internal {
+
+// A masked shift-and-add over all 64 bits: no branch and no address
+// depends on the operands.
+namespace portable {
+uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
+                  std::size_t n);
+} // namespace portable
+
+// Two blocks at a time in an SSE2 register where the compiler targets
+// x86-64, else one at a time.
+namespace portable {
+void reverse_blocks_xor(const unsigned char *in, const unsigned char *mask,
+                        unsigned char *out, std::size_t n);
+} // namespace portable
+
+#if VELMORAN_SIMD
+// Carry-less multiplication (PCLMULQDQ), the products summed unreduced and
+// reduced once. Needs PCLMULQDQ.
+namespace pclmul {
+uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
+                  std::size_t n);
+} // namespace pclmul
+
+// Four blocks per vpshufb. Needs AVX2.
+namespace avx2 {
+void reverse_blocks_xor(const unsigned char *in, const unsigned char *mask,
+                        unsigned char *out, std::size_t n);
+} // namespace avx2
+#endif
+
+} // namespace velmoran::internal
