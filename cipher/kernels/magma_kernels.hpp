@@ -2,8 +2,9 @@
 // (registry.hpp):
 // - gf64_dot: the XOR over i < n of h_i times x_i in GF(2^64) modulo
 //   x^64 + x^4 + x^3 + x + 1 (MGM's field for a 64-bit block), for the n
-//   8-byte blocks at h and at x, each a big-endian integer whose bit i is
-//   the coefficient of x^i. Constant-time.
+//   8-byte blocks at h and at x, each an integer whose bit i is the
+//   coefficient of x^i: x_i big-endian, h_i byte-reversed (little-endian),
+//   as the kernels leave Magma's blocks. Constant-time.
 // - reverse_blocks_xor: each of n 8-byte blocks from in, its bytes
 //   reversed, XOR the block of mask (none: mask null) into out (in may
 //   equal out, mask may equal either).

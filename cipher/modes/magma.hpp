@@ -91,6 +91,12 @@ struct MagmaCipher {
         bulk->fn.encrypt(*set, in, out, n, key);
         reverse->fn(out, nullptr, out, n);
     }
+    // As encrypt_reversed, the output left byte-reversed too: MGM's H
+    // blocks, which the GF(2^64) kernels read so.
+    void encrypt_unreversed(const unsigned char *in, unsigned char *out,
+                            std::size_t n) const {
+        bulk->fn.encrypt(*set, in, out, n, key);
+    }
     // dst = src XOR the encryption of the n byte-reversed blocks at in
     // (which it overwrites), the reversal folded into the XOR.
     void encrypt_reversed_xor(unsigned char *in, const unsigned char *src,

@@ -5,8 +5,8 @@
 // zeros to whole blocks), then of H_i * (bitlen(A) || bitlen(C)), in
 // GF(2^64), where H_i = E(Z_i) with Z1 = E(1 || nonce) and the MGM Z
 // counter. The H blocks of a run are known ahead: bulk calls, on Z blocks
-// written byte-reversed for Magma's kernels (MagmaCipher's
-// encrypt_reversed).
+// written byte-reversed for Magma's kernels, the H blocks left so for the
+// GF(2^64) kernels (MagmaCipher's encrypt_unreversed).
 #pragma once
 
 #include <cstddef>
@@ -42,7 +42,7 @@ template <class Cipher> class MgmTag {
                 len / 8 < kChunkBlocks ? len / 8 : kChunkBlocks;
             unsigned char *h = buf.take(n);
             ReversedMgmZCounter::fill(z_, h, n);
-            c_.encrypt_reversed(h, h, n);
+            c_.encrypt_unreversed(h, h, n);
             sum_ ^= gf_.fn(h, data, n);
             data += 8 * n;
             len -= 8 * n;
@@ -52,7 +52,7 @@ template <class Cipher> class MgmTag {
             copy_bytes(last, data, len);
             unsigned char *h = buf.take(1);
             ReversedMgmZCounter::fill(z_, h, 1);
-            c_.encrypt_reversed(h, h, 1);
+            c_.encrypt_unreversed(h, h, 1);
             sum_ ^= gf_.fn(h, last, 1);
             wipe(last, sizeof last);
         }

@@ -1,7 +1,7 @@
 // Magma's helper kernels, every one of the registry's lists that runs
-// here: the GF(2^64) sums against a bit-by-bit product written from the
-// field's definition, and the byte reversals against a byte-by-byte one,
-// over every count a call may hand them.
+// here: the GF(2^64) sums (H operands byte-reversed) against a bit-by-bit
+// product written from the field's definition, and the byte reversals
+// against a byte-by-byte one, over every count a call may hand them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,6 +17,14 @@ using Buf = std::vector<unsigned char>;
 uint64_t be64(const unsigned char *p) {
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// The H operand comes byte-reversed, as the kernels leave Magma's blocks.
+uint64_t le64(const unsigned char *p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
         v = v << 8 | p[i];
     return v;
 }
@@ -46,7 +54,7 @@ TEST(MagmaKernels, Gf64SumsMatchTheFieldsProduct) {
             uint64_t want = 0;
             for (std::size_t i = 0; i < n; ++i)
                 want ^=
-                    multiply(be64(h.data() + 8 * i), be64(x.data() + 8 * i));
+                    multiply(le64(h.data() + 8 * i), be64(x.data() + 8 * i));
             EXPECT_EQ(k.fn(h.data(), x.data(), n), want) << k.name << " " << n;
         }
     }

@@ -14,10 +14,17 @@ namespace velmoran::internal::pclmul {
 
 namespace {
 
+// A big-endian block (x), or a byte-reversed one (h).
 inline __m128i load_block(const unsigned char *p) {
     uint64_t v;
     __builtin_memcpy(&v, p, 8);
     return _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
+}
+
+inline __m128i load_reversed(const unsigned char *p) {
+    uint64_t v;
+    __builtin_memcpy(&v, p, 8);
+    return _mm_cvtsi64_si128(static_cast<long long>(v));
 }
 
 inline uint64_t reduce(__m128i p) {
@@ -36,15 +43,15 @@ uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
     std::size_t i = 0;
     for (; i + 2 <= n; i += 2) {
         s0 = _mm_xor_si128(s0,
-                           _mm_clmulepi64_si128(load_block(h + 8 * i),
+                           _mm_clmulepi64_si128(load_reversed(h + 8 * i),
                                                 load_block(x + 8 * i), 0x00));
-        s1 = _mm_xor_si128(s1, _mm_clmulepi64_si128(load_block(h + 8 * i + 8),
-                                                    load_block(x + 8 * i + 8),
-                                                    0x00));
+        s1 = _mm_xor_si128(
+            s1, _mm_clmulepi64_si128(load_reversed(h + 8 * i + 8),
+                                     load_block(x + 8 * i + 8), 0x00));
     }
     if (i < n)
         s0 = _mm_xor_si128(s0,
-                           _mm_clmulepi64_si128(load_block(h + 8 * i),
+                           _mm_clmulepi64_si128(load_reversed(h + 8 * i),
                                                 load_block(x + 8 * i), 0x00));
     return reduce(_mm_xor_si128(s0, s1));
 }

@@ -7,10 +7,11 @@ namespace velmoran::internal::portable {
 
 namespace {
 
-uint64_t load_block(const unsigned char *p) {
+// A big-endian block, or (reversed) a byte-reversed one.
+uint64_t load_block(const unsigned char *p, bool reversed = false) {
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
+        v = v << 8 | p[reversed ? 7 - i : i];
     return v;
 }
 
@@ -29,7 +30,7 @@ uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
                   std::size_t n) {
     uint64_t s = 0;
     for (std::size_t i = 0; i < n; ++i)
-        s ^= multiply(load_block(h + 8 * i), load_block(x + 8 * i));
+        s ^= multiply(load_block(h + 8 * i, true), load_block(x + 8 * i));
     return s;
 }
 
