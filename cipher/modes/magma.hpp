@@ -33,10 +33,6 @@ inline void store_be32(unsigned char *p, uint32_t v) {
     p[3] = static_cast<unsigned char>(v);
 }
 
-inline uint64_t load_be64(const unsigned char *p) {
-    return uint64_t(load_be32(p)) << 32 | load_be32(p + 4);
-}
-
 inline void store_be64(unsigned char *p, uint64_t v) {
     store_be32(p, static_cast<uint32_t>(v >> 32));
     store_be32(p + 4, static_cast<uint32_t>(v));

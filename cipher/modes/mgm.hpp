@@ -1,6 +1,6 @@
-// MGM (RFC 9058) over a 64-bit block cipher. The ciphertext is the
-// counter mode's, over Y1 = E(0 || nonce) with the MGM Y counter; the tag
-// is E(sum) cut to its first bytes, the sum of H_i * A_i over the
+// MGM (RFC 9058) with Magma. The ciphertext is the counter mode's, over
+// Y1 = E(0 || nonce) with the MGM Y counter; the tag is E(sum) cut to its
+// first bytes, the sum of H_i * A_i over the
 // associated data, then of H_i * C_j over the ciphertext (both padded with
 // zeros to whole blocks), then of H_i * (bitlen(A) || bitlen(C)), in
 // GF(2^64), where H_i = E(Z_i) with Z1 = E(1 || nonce) and the MGM Z
@@ -16,13 +16,14 @@
 #include "kernels/registry.hpp"
 #include "modes/chunk.hpp"
 #include "modes/counter_steps.hpp"
+#include "modes/magma.hpp"
 
 namespace velmoran::internal {
 
-template <class Cipher> class MgmTag {
+class MgmTag {
   public:
     // nonce: 8 bytes, its top bit clear.
-    MgmTag(const Cipher &c, const unsigned char *nonce) : c_(c) {
+    MgmTag(const MagmaCipher &c, const unsigned char *nonce) : c_(c) {
         copy_bytes(z_, nonce, 8);
         z_[0] |= 0x80;
         c_.encrypt(z_, z_, 1);
@@ -62,19 +63,16 @@ template <class Cipher> class MgmTag {
     void finish(std::size_t adlen, std::size_t len, unsigned char *tag,
                 std::size_t taglen) {
         unsigned char b[8];
-        const uint64_t lengths = uint64_t(8 * adlen) << 32 | uint32_t(8 * len);
-        for (int i = 7, k = 0; i >= 0; --i, ++k)
-            b[i] = static_cast<unsigned char>(lengths >> (8 * k));
+        store_be64(b, uint64_t(8 * adlen) << 32 | uint32_t(8 * len));
         absorb(b, 8);
-        for (int i = 7, k = 0; i >= 0; --i, ++k)
-            b[i] = static_cast<unsigned char>(sum_ >> (8 * k));
+        store_be64(b, sum_);
         c_.encrypt(b, b, 1);
         copy_bytes(tag, b, taglen);
         wipe(b, sizeof b);
     }
 
   private:
-    const Cipher &c_;
+    const MagmaCipher &c_;
     const Gf64Kernel &gf_ = gf64_kernel(); // for the whole message
     unsigned char z_[8];                   // the next Z counter
     uint64_t sum_ = 0;

@@ -52,7 +52,7 @@ extern "C" int velmoran_magma_mgm_encrypt(const void *key32, const void *nonce8,
     unsigned char nonce[8];
     copy_bytes(nonce, static_cast<const unsigned char *>(nonce8), 8);
     MagmaCipher cipher{load_magma_key(key32)};
-    MgmTag<MagmaCipher> t{cipher, nonce};
+    MgmTag t{cipher, nonce};
     t.absorb(static_cast<const unsigned char *>(ad), adlen);
     auto *dst = static_cast<unsigned char *>(out);
     crypt(cipher, nonce, static_cast<const unsigned char *>(in), dst, len);
@@ -75,7 +75,7 @@ extern "C" int velmoran_magma_mgm_decrypt(const void *key32, const void *nonce8,
     MagmaCipher cipher{load_magma_key(key32)};
     const auto *src = static_cast<const unsigned char *>(in);
     {
-        MgmTag<MagmaCipher> t{cipher, nonce};
+        MgmTag t{cipher, nonce};
         t.absorb(static_cast<const unsigned char *>(ad), adlen);
         t.absorb(src, len);
         t.finish(adlen, len, want, taglen);
