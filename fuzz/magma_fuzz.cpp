@@ -1,8 +1,10 @@
 // Magma on a random mode, register size, key, IV, data and split points:
 // each GOST R 34.13 mode (CTR with and without ACPKM) against the
 // reference over libgcrypt's block, split calls (in place or not) against
-// one call, decryption undoing encryption; the MAC split against one call
-// and the reference; MGM against the reference, its decryption refusing a
+// one call, decryption undoing encryption, and one call on the portable
+// kernels (the registry limited to a CPU without vector features) against
+// the same; the MAC split against one call and the reference; MGM against
+// the reference and on the portable kernels, its decryption refusing a
 // changed tag with out untouched.
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "fuzz_input.hpp"
 #include "fuzz_splits.hpp"
 #include "gcrypt_oracle.hpp"
+#include "kernels/cpu.hpp"
 #include "magma_reference.hpp"
 #include "velmoran.h"
 
@@ -98,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     FUZZ_CHECK(run(m.encrypt, key, iv, flags, in, one_call, false) == want);
     FUZZ_CHECK(run(m.encrypt, key, iv, flags, in, points, in_place) == want);
     FUZZ_CHECK(run(m.decrypt, key, iv, flags, want, points, !in_place) == in);
+    velmoran::internal::limit_cpu_features(0);
+    const Buf portable = run(m.encrypt, key, iv, flags, in, points, in_place);
+    velmoran::internal::limit_cpu_features(~0u);
+    FUZZ_CHECK(portable == want);
 
     // The MAC over the data, split at the same points.
     {
@@ -131,6 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
         Buf sealed = out;
         sealed.insert(sealed.end(), tag.begin(), tag.end());
         FUZZ_CHECK(sealed == velmoran_test::ref_mgm(key, nonce, ad, plain));
+        velmoran::internal::limit_cpu_features(0); // portable GF(2^64) too
+        Buf sealed_there(plain.size()), tag_there(8);
+        FUZZ_CHECK(velmoran_magma_mgm_encrypt(
+                       key.data(), nonce.data(), ad.data(), ad.size(),
+                       plain.data(), sealed_there.data(), sealed_there.size(),
+                       tag_there.data(), 8) == 0);
+        velmoran::internal::limit_cpu_features(~0u);
+        FUZZ_CHECK(sealed_there == out && tag_there == tag);
         Buf back(out.size(), 0x5a);
         tag[z - 1] ^= 1;
         FUZZ_CHECK(velmoran_magma_mgm_decrypt(key.data(), nonce.data(),
