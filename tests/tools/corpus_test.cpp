@@ -227,6 +227,45 @@ TEST(ManyFiles, OneThreadHashesFilesSideBySideInOrder) {
     EXPECT_EQ(checked.out, "");
 }
 
+// Under a low descriptor limit, with descriptors the caller left open as
+// well, thousands of files on many threads are all read, printed and
+// checked: no file fails for want of a descriptor, as none does under
+// sha256sum.
+TEST(ManyFiles, WithinALowDescriptorLimit) {
+    ScratchDir dir;
+    std::string args;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        write_file(dir / name, random_bytes(static_cast<std::size_t>(i % 97),
+                                            static_cast<unsigned>(5000 + i)));
+        args += " " + name;
+    }
+    const Output expected = run(dir, kRhash + " --gost94" + args);
+    ASSERT_EQ(expected.status, 0);
+    write_file(dir / "SUMS", expected.out);
+    const char *const limits[] = {
+        "ulimit -n 64; ",
+        "ulimit -n 20; exec 5<SUMS 6<SUMS 7<SUMS 8<SUMS 9<SUMS; ",
+    };
+    for (const char *limit : limits) {
+        const Output sha = run(dir, limit + kSha256sum + args);
+        ASSERT_EQ(sha.status, 0) << limit << sha.err;
+        for (const char *jobs : {"", " -j 16", " -j 1"}) {
+            SCOPED_TRACE(std::string(limit) + jobs);
+            // Thousands of lines: the first of standard error tells enough.
+            const Output got = run(dir, limit + kGost94sum + jobs + args);
+            EXPECT_EQ(got.status, sha.status);
+            EXPECT_TRUE(got.out == expected.out);
+            EXPECT_EQ(got.err.substr(0, got.err.find('\n')), "");
+            const Output checked =
+                run(dir, limit + kGost94sum + jobs + " -c --quiet SUMS");
+            EXPECT_EQ(checked.status, 0);
+            EXPECT_EQ(checked.out.substr(0, checked.out.find('\n')), "");
+            EXPECT_EQ(checked.err.substr(0, checked.err.find('\n')), "");
+        }
+    }
+}
+
 // Reading many large files at once on one thread stays bounded too: 40 MiB
 // of files take no more memory than 20 small ones, beyond a few MiB (the
 // run's own peak differs by build, sanitizers included).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace gost94sum {
 namespace {
@@ -87,18 +88,24 @@ void digest_batch(
     std::span<const std::string> names, std::span<const velmoran::SboxSet> sets,
     std::size_t first, const std::function<std::optional<std::size_t>()> &take,
     const std::function<void(std::size_t, const FileDigest &)> &report,
-    BatchBuffers &buffers) {
+    BatchBuffers &buffers, DescriptorBudget &budget) {
     std::vector<Lane> lanes(buffers.files());
+    std::size_t open_lanes = 0;
     const std::size_t minimum = velmoran::internal::multi_hash_minimum();
     const auto finish = [&](Lane &lane, const FileDigest &result) {
-        ::close(lane.fd);
+        budget.close(lane.fd);
         lane.open = false;
+        --open_lanes;
         report(lane.index, result);
     };
-    // Opens files into the free lanes while take() has any; a file that
-    // cannot be opened is reported at once.
+    // Opens files into the free lanes while take() has any and the budget
+    // a descriptor; a file taken while none was free waits for the next
+    // fill, and one that cannot be opened is reported at once.
     bool first_taken = false;
+    std::optional<std::size_t> unopened;
     const auto next = [&]() -> std::optional<std::size_t> {
+        if (unopened)
+            return std::exchange(unopened, std::nullopt);
         if (first_taken)
             return take();
         first_taken = true;
@@ -110,14 +117,21 @@ void digest_batch(
                 const std::optional<std::size_t> index = next();
                 if (!index)
                     return;
-                const int fd =
-                    ::open(names[*index].c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0) {
-                    report(*index, FileDigest{errno, {}});
+                int error = 0;
+                const std::optional<int> fd =
+                    budget.open(names[*index], open_lanes > 0, error);
+                if (!fd && error == 0) {
+                    unopened = index;
+                    return;
+                }
+                if (!fd) {
+                    report(*index, FileDigest{error, {}});
                     continue;
                 }
-                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-                lane = Lane{true, *index, fd, velmoran::sbox(sets[*index]), {}};
+                ::posix_fadvise(*fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                lane =
+                    Lane{true, *index, *fd, velmoran::sbox(sets[*index]), {}};
+                ++open_lanes;
             }
         }
     };

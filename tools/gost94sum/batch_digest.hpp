@@ -4,6 +4,7 @@
 // own and its place taken by the next file.
 #pragma once
 
+#include "descriptor_budget.hpp"
 #include "file_digest.hpp"
 
 #include <cstddef>
@@ -31,12 +32,12 @@ std::size_t batch_files_limit();
 
 // Digests names[first] and then the files take() hands out (indices into
 // names, none of them "-"), each under sets[i], up to buffers.files() at a
-// time; report(i, result) receives each file's result as soon as it is
-// done.
+// time and fewer while the budget has no descriptor free; report(i,
+// result) receives each file's result as soon as it is done.
 void digest_batch(
     std::span<const std::string> names, std::span<const velmoran::SboxSet> sets,
     std::size_t first, const std::function<std::optional<std::size_t>()> &take,
     const std::function<void(std::size_t, const FileDigest &)> &report,
-    BatchBuffers &buffers);
+    BatchBuffers &buffers, DescriptorBudget &budget);
 
 } // namespace gost94sum

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace gost94sum {
@@ -28,16 +29,17 @@ FileDigest digest_descriptor(int fd, velmoran::SboxSet set,
 } // namespace
 
 FileDigest digest_file(const std::string &name, velmoran::SboxSet set,
-                       std::span<std::byte> buffer) {
+                       std::span<std::byte> buffer, DescriptorBudget &budget) {
     if (name == "-")
         return digest_descriptor(STDIN_FILENO, set, buffer);
 
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileDigest{errno, {}};
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    FileDigest result = digest_descriptor(fd, set, buffer);
-    ::close(fd);
+    int error = 0;
+    const std::optional<int> fd = budget.open(name, false, error);
+    if (!fd)
+        return FileDigest{error, {}};
+    ::posix_fadvise(*fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    FileDigest result = digest_descriptor(*fd, set, buffer);
+    budget.close(*fd);
     return result;
 }
 

@@ -1,7 +1,9 @@
 // The GOST R 34.11-94 digest under an S-box set of one file, or of
-// standard input for "-",
-// read in chunks through a caller-owned buffer so memory stays bounded.
+// standard input for "-", read in chunks through a caller-owned buffer so
+// memory stays bounded; the file's descriptor comes from the budget.
 #pragma once
+
+#include "descriptor_budget.hpp"
 
 #include <velmoran.hpp>
 
@@ -17,6 +19,6 @@ struct FileDigest {
 };
 
 FileDigest digest_file(const std::string &name, velmoran::SboxSet set,
-                       std::span<std::byte> buffer);
+                       std::span<std::byte> buffer, DescriptorBudget &budget);
 
 } // namespace gost94sum

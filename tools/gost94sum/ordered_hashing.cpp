@@ -144,11 +144,11 @@ class Hashing {
                 store(*slot, digest_stdin(*slot, buffers.chunk(0)));
             else if (buffers.files() == 1)
                 store(*slot, digest_file(names_[*slot], sets_[*slot],
-                                         buffers.chunk(0)));
+                                         buffers.chunk(0), budget_));
             else
                 digest_batch(
                     names_, sets_, *slot, [this] { return take(false); }, store,
-                    buffers);
+                    buffers, budget_);
         }
     }
 
@@ -183,7 +183,7 @@ class Hashing {
             if (closing_)
                 return FileDigest{ECANCELED, {}};
         }
-        FileDigest result = digest_file("-", sets_[slot], buffer);
+        FileDigest result = digest_file("-", sets_[slot], buffer, budget_);
         {
             std::lock_guard lock(mutex_);
             ++stdin_turn_;
@@ -193,6 +193,7 @@ class Hashing {
     }
 
     const std::size_t jobs_;
+    DescriptorBudget budget_; // shared by the workers
     // Written by the calling thread only, a slot before it is published.
     std::vector<std::string> names_;
     std::vector<velmoran::SboxSet> sets_;
