@@ -298,5 +298,73 @@ TEST(Check, LongListInBoundedMemory) {
     }
 }
 
+// Names too long to open, of 256 KiB each: a list of them costs no more
+// memory than a list of short names, beyond a few MiB, on one thread or
+// many. (Output goes to /dev/null: each name is reported twice. The lists
+// are written out line by line: the child's peak counts what the test
+// holds when it forks.)
+TEST(Check, LongNamesInBoundedMemory) {
+    ScratchDir dir;
+    {
+        const std::string digest(64, '0');
+        const std::string name(256 * 1024, 'n');
+        std::ofstream short_names(dir / "short", std::ios::binary);
+        std::ofstream long_names(dir / "long", std::ios::binary);
+        for (int i = 0; i < 200; ++i) {
+            const std::string n = std::to_string(i);
+            short_names << digest << "  s" << n << "\n";
+            long_names << digest << "  " << name << n << "\n";
+        }
+    }
+    const std::string command =
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+        "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:"
+        "detect_stack_use_after_return=0\" " +
+        kGost94sum + " -c ";
+    for (const char *jobs : {" -j 1", " -j 8", ""}) {
+        SCOPED_TRACE(jobs);
+        const Output small =
+            run(dir, command + "short" + jobs + " >/dev/null 2>&1");
+        const Output large =
+            run(dir, command + "long" + jobs + " >/dev/null 2>&1");
+        EXPECT_EQ(small.status, 1);
+        EXPECT_EQ(large.status, 1);
+        EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 12 * 1024);
+    }
+}
+
+// Lines with long names among ordinary ones: more name bytes than are held
+// at once, reported as sha256sum reports them, in list order.
+TEST(Check, LongNamesKeepListOrder) {
+    ScratchDir dir;
+    write_file(dir / "good", "good");
+    write_file(dir / "changed", "changed");
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back(
+            std::string(64 * 1024, static_cast<char>('a' + i % 26)));
+        names.push_back(i % 3 == 0 ? "changed" : "good");
+    }
+    for (const auto &[tool, program] :
+         {std::pair{"gost94sum", kGost94sum}, {"sha256sum", kSha256sum}}) {
+        const std::string good = run(dir, program + " good").out;
+        const std::string digest = good.substr(0, 64);
+        std::string list;
+        for (const std::string &name : names)
+            list += digest + "  " + name + "\n";
+        write_file(dir / (std::string(tool) + ".list"), list);
+    }
+    const Output expected =
+        as_gost94sum(run(dir, kSha256sum + " -c sha256sum.list"));
+    ASSERT_EQ(expected.status, 1);
+    for (const char *jobs : {" -j 1", " -j 8"}) {
+        SCOPED_TRACE(jobs);
+        const Output got = run(dir, kGost94sum + " -c gost94sum.list" + jobs);
+        EXPECT_EQ(got.status, expected.status);
+        EXPECT_TRUE(got.out == expected.out);
+        EXPECT_TRUE(got.err == expected.err);
+    }
+}
+
 } // namespace
 } // namespace gost94sum_test

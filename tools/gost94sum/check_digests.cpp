@@ -14,11 +14,12 @@
 namespace gost94sum {
 namespace {
 
-// A line of the list between reading and reporting: its number and what
-// it lists, nothing for a line that is not properly formatted.
+// A line of the list between reading and reporting: its number and the
+// digest it lists, nothing for a line that is not properly formatted. The
+// name travels with the hashing.
 struct Line {
     std::size_t number;
-    std::optional<ChecksumEntry> entry;
+    std::optional<velmoran::Digest> digest;
 };
 
 struct FileCloser {
@@ -85,19 +86,20 @@ bool check_one(const Options &options, ChecksumParser &parser,
                 lines.push_back(Line{number, std::nullopt});
                 return NextEntry::Nothing;
             }
-            name = entry->name;
+            name = std::move(entry->name);
             set = entry->set;
-            lines.push_back(Line{number, std::move(entry)});
+            lines.push_back(Line{number, entry->digest});
             return NextEntry::File;
         }
     };
 
     std::size_t listed = 0, malformed = 0, unreadable = 0, mismatched = 0,
                 verified = 0;
-    const auto on_result = [&](const FileDigest *result) {
-        const Line line = std::move(lines.front());
+    const auto on_result = [&](const FileDigest *result,
+                               const std::string &name) {
+        const Line line = lines.front();
         lines.pop_front();
-        if (!line.entry) {
+        if (!line.digest) {
             ++malformed;
             if (options.warn)
                 report(display_name(check_name) + ": " +
@@ -106,7 +108,6 @@ bool check_one(const Options &options, ChecksumParser &parser,
             return;
         }
         ++listed;
-        const std::string &name = line.entry->name;
         if (result->error != 0) {
             if (options.ignore_missing && result->error == ENOENT)
                 return;
@@ -116,7 +117,7 @@ bool check_one(const Options &options, ChecksumParser &parser,
             return;
         }
         ++verified;
-        if (result->digest == line.entry->digest) {
+        if (result->digest == *line.digest) {
             if (!options.quiet)
                 print_result(options, name, "OK");
         } else {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace gost94sum {
@@ -23,9 +24,14 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 // Entries held at once: per thread, enough that the threads run well ahead
 // of the reporting, so that they rarely wait for each other; in all, few
 // enough that the window stays small beside the program (each entry holds
-// a name and a result, about a hundred bytes).
+// a result and a name, about a hundred bytes with a short name).
 constexpr std::size_t kWindowPerJob = 64;
 constexpr std::size_t kMaxWindow = 4096;
+// The bytes of the names held at once: the window takes fewer entries when
+// the names are long, so that its memory stays bounded whatever their
+// length. An entry is let in whenever this many are not yet held, so a
+// single name longer still passes alone.
+constexpr std::size_t kMaxWindowNameBytes = 1 << 20;
 
 struct Entry {
     bool has_file = false;
@@ -59,6 +65,7 @@ class Hashing {
     Hashing &operator=(const Hashing &) = delete;
 
     std::size_t held() const { return added_ - reported_; }
+    std::size_t held_name_bytes() const { return name_bytes_; }
 
     void add_nothing() { entries_[added_++ % entries_.size()] = Entry{}; }
 
@@ -67,6 +74,7 @@ class Hashing {
         const std::size_t slot = added_++ % entries_.size();
         Entry &entry = entries_[slot] = Entry{};
         entry.has_file = true;
+        name_bytes_ += name.size();
         names_[slot] = std::move(name);
         sets_[slot] = set;
         if (names_[slot] == "-")
@@ -104,7 +112,7 @@ class Hashing {
     }
 
     // Waits for the oldest entry's result, drops the entry and hands the
-    // result to `report`.
+    // result and the name to `report`.
     void report_oldest(const DigestReport &report) {
         const std::size_t slot = reported_ % entries_.size();
         Entry &oldest = entries_[slot];
@@ -116,8 +124,11 @@ class Hashing {
             awaited_ = kNone;
             result = oldest.result;
         }
+        // No worker reads a name once its result is in.
+        const std::string name = std::exchange(names_[slot], std::string());
+        name_bytes_ -= name.size();
         ++reported_;
-        report(result ? &*result : nullptr);
+        report(result ? &*result : nullptr, name);
     }
 
   private:
@@ -201,6 +212,7 @@ class Hashing {
 
     // The calling thread's alone.
     std::size_t added_ = 0, reported_ = 0;
+    std::size_t name_bytes_ = 0;      // of the names held
     std::vector<std::size_t> queued_; // slots not yet published
     std::size_t stdin_entries_ = 0;
 
@@ -229,7 +241,8 @@ void hash_in_order(unsigned jobs, const ListSource &next,
     std::string name;
     velmoran::SboxSet set = velmoran::SboxSet::Gost3411Test;
     for (;;) {
-        while (more && hashing.held() < window) {
+        while (more && hashing.held() < window &&
+               hashing.held_name_bytes() < kMaxWindowNameBytes) {
             switch (next(name, set)) {
             case NextEntry::File: hashing.add_file(std::move(name), set); break;
             case NextEntry::Nothing: hashing.add_nothing(); break;
@@ -242,9 +255,10 @@ void hash_in_order(unsigned jobs, const ListSource &next,
         // Down to half the window before reading on, so that the threads
         // are handed files in batches rather than one at a time.
         const std::size_t low = more ? window / 2 : 0;
+        const std::size_t low_bytes = more ? kMaxWindowNameBytes / 2 : 0;
         do
             hashing.report_oldest(report);
-        while (hashing.held() > low);
+        while (hashing.held() > low || hashing.held_name_bytes() > low_bytes);
     }
 }
 

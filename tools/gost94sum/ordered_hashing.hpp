@@ -1,7 +1,7 @@
 // Hashes the files of a list on several threads while the list is still
 // being read, and hands the results over in list order, each as soon as it
 // and all before it are done. Only a bounded window of entries is held at
-// any time, however long the list.
+// any time, however long the list and its names.
 #pragma once
 
 #include "file_digest.hpp"
@@ -19,9 +19,10 @@ enum class NextEntry { File, Nothing, End };
 using ListSource =
     std::function<NextEntry(std::string &name, velmoran::SboxSet &set)>;
 
-// The entries' results in list order: the digest of a file entry, nullptr
-// for an entry with nothing to hash.
-using DigestReport = std::function<void(const FileDigest *result)>;
+// The entries' results in list order: the digest of a file entry and its
+// name, nullptr and an empty name for an entry with nothing to hash.
+using DigestReport =
+    std::function<void(const FileDigest *result, const std::string &name)>;
 
 // Reads the list with `next` and calls `report` once for every entry, in
 // list order, both on the calling thread, while up to `jobs` threads read

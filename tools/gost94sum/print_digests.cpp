@@ -13,7 +13,7 @@ int print_digests(const Options &options) {
         options.cryptopro ? SboxSet::Gost3411CryptoPro : SboxSet::Gost3411Test;
     const LineStyle style{options.tag, options.binary, options.zero, set};
     int status = 0;
-    std::size_t listed = 0, reported = 0;
+    std::size_t listed = 0;
     hash_in_order(
         options.jobs,
         [&](std::string &name, SboxSet &file_set) {
@@ -23,8 +23,7 @@ int print_digests(const Options &options) {
             file_set = set;
             return NextEntry::File;
         },
-        [&](const FileDigest *result) {
-            const std::string &name = options.files[reported++];
+        [&](const FileDigest *result, const std::string &name) {
             if (result->error != 0) {
                 report_error(name, result->error);
                 status = 1;
