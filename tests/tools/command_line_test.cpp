@@ -151,7 +151,7 @@ TEST(CommandLine, HelpAndVersion) {
               0u);
     for (const char *option :
          {"--check", "--jobs", "--tag", "--binary", "--text", "--zero",
-          "--quiet", "--status", "--strict", "--warn"})
+          "--reverse", "--quiet", "--status", "--strict", "--warn"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const Output version = run(dir, kGost94sum + " --version");
     EXPECT_EQ(version.status, 0);

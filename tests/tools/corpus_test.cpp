@@ -1,8 +1,9 @@
 // gost94sum prints, byte for byte, what rhash --gost94 prints for the same
-// files (and with --cryptopro what rhash --gost94-cryptopro prints): empty
-// files, sizes around the 32-byte block, several read chunks, names with
-// spaces, many files on many threads and many at once on one; and it checks
-// rhash's lists.
+// files (and with --cryptopro what rhash --gost94-cryptopro prints; with
+// --reverse what gostsum and rhash --gost-reverse print): empty files,
+// sizes around the 32-byte block, several read chunks, names with spaces,
+// many files on many threads and many at once on one; and it checks the
+// lists of rhash and gostsum.
 #include "run_tool.hpp"
 
 #include <filesystem>
@@ -50,10 +51,13 @@ class Corpus : public ::testing::Test {
     }
 
     // Names as given; rhash would drop a leading "./", so none is used.
-    std::string names() const {
+    // gostsum prints the engine's own value for the empty file, so its
+    // comparisons leave it out.
+    std::string names(bool with_empty = true) const {
         std::string list = " --";
         for (const CorpusFile &file : kCorpus)
-            list += " " + quoted(file.name);
+            if (with_empty || file.size != 0)
+                list += " " + quoted(file.name);
         return list;
     }
 
@@ -93,6 +97,103 @@ TEST_F(Corpus, CryptoProLinesMatchRhash) {
         const Output got = run(dir, kGost94sum + form.ours + names());
         EXPECT_EQ(got.status, 0) << form.ours << got.err;
         EXPECT_EQ(got.out, expected.out) << form.ours;
+    }
+}
+
+// Byte-reversed digests: the plain lines are gostsum's (CryptoPro by
+// default, -t for the test set), byte for byte, standard input included;
+// the BSD lines are rhash's with --gost-reverse, and its plain lines with
+// two spaces where gostsum has one.
+// Each set's options: ours, ours without --reverse, ours under the other
+// set, gostsum's and rhash's.
+const struct {
+    const char *ours, *forward, *other_set, *gostsum, *rhash;
+} kReversedSets[] = {
+    {" --reverse --cryptopro", " --cryptopro", " --reverse", "",
+     " --gost94-cryptopro --gost-reverse"},
+    {" --reverse", "", " --reverse --cryptopro", " -t",
+     " --gost94 --gost-reverse"},
+};
+
+TEST_F(Corpus, ReversedLinesMatchGostsumAndRhash) {
+    for (const auto &set : kReversedSets) {
+        SCOPED_TRACE(set.ours);
+        const Output gostsum = run(dir, kGostsum + set.gostsum + names(false));
+        ASSERT_EQ(gostsum.status, 0) << gostsum.err;
+        for (const char *jobs : {" -j 1", ""}) {
+            const Output got =
+                run(dir, kGost94sum + set.ours + jobs + names(false));
+            EXPECT_EQ(got.status, 0) << jobs << got.err;
+            EXPECT_EQ(got.out, gostsum.out) << jobs;
+        }
+        const Output stdin_gostsum =
+            run(dir, kGostsum + set.gostsum, (dir / "33").string());
+        const Output stdin_ours =
+            run(dir, kGost94sum + set.ours, (dir / "33").string());
+        EXPECT_EQ(stdin_ours.out, stdin_gostsum.out);
+
+        const Output bsd = run(dir, kRhash + set.rhash + " --bsd" + names());
+        ASSERT_EQ(bsd.status, 0) << bsd.err;
+        EXPECT_EQ(run(dir, kGost94sum + set.ours + " --tag" + names()).out,
+                  bsd.out);
+        std::string plain = run(dir, kRhash + set.rhash + names()).out;
+        for (std::size_t at = 64; at < plain.size();
+             at = plain.find('\n', at) + 65)
+            plain.erase(at, 1);
+        EXPECT_EQ(run(dir, kGost94sum + set.ours + names()).out, plain);
+    }
+}
+
+// The empty message is the one where gostsum differs: gost94sum prints its
+// GOST R 34.11-94 digest reversed, as rhash does, while the engine behind
+// gostsum gives a value of its own.
+TEST_F(Corpus, ReversedEmptyFileIsTheStandardDigest) {
+    for (const auto &set : kReversedSets) {
+        SCOPED_TRACE(set.ours);
+        const std::string ours = run(dir, kGost94sum + set.ours + " empty").out;
+        const std::string rhash = run(dir, kRhash + set.rhash + " empty").out;
+        const std::string gostsum =
+            run(dir, kGostsum + set.gostsum + " empty").out;
+        ASSERT_EQ(ours.size(), 64u + 7u);
+        EXPECT_EQ(ours.substr(0, 64), rhash.substr(0, 64));
+        EXPECT_NE(ours.substr(0, 64), gostsum.substr(0, 64));
+        const std::string forward =
+            run(dir, kGost94sum + set.forward + " empty").out;
+        for (std::size_t i = 0; i < 32; ++i)
+            EXPECT_EQ(ours.substr(2 * i, 2), forward.substr(62 - 2 * i, 2));
+    }
+}
+
+// -c --reverse reads the lists of gostsum and of rhash --gost-reverse, and
+// gostsum reads what gost94sum --reverse writes; without --reverse, or
+// under the other set, the same lists fail.
+TEST_F(Corpus, CheckReadsReversedLists) {
+    for (const auto &set : kReversedSets) {
+        const std::string check = std::string(" -c") + set.ours;
+        const struct {
+            std::string list, check;
+            int status;
+        } cases[] = {
+            {kGostsum + set.gostsum + names(false), check, 0},
+            {kRhash + set.rhash + names(), check, 0},
+            {kRhash + set.rhash + " --bsd" + names(), check, 0},
+            {kGost94sum + set.ours + names(), check, 0},
+            {kGostsum + set.gostsum + names(false),
+             std::string(" -c") + set.forward, 1},
+            {kGostsum + set.gostsum + names(false),
+             std::string(" -c") + set.other_set, 1},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.list + " |" + c.check);
+            write_file(dir / "SUMS", run(dir, c.list).out);
+            const Output got =
+                run(dir, kGost94sum + c.check + " --status SUMS");
+            EXPECT_EQ(got.status, c.status) << got.err;
+        }
+        write_file(dir / "SUMS",
+                   run(dir, kGost94sum + set.ours + names(false)).out);
+        const Output gostsum = run(dir, kGostsum + set.gostsum + " -c SUMS");
+        EXPECT_EQ(gostsum.status, 0) << set.ours << gostsum.err;
     }
 }
 

@@ -103,5 +103,6 @@ inline std::string quoted(const std::string &word) {
 inline const std::string kGost94sum = GOST94SUM;
 inline const std::string kRhash = RHASH;
 inline const std::string kSha256sum = SHA256SUM;
+inline const std::string kGostsum = GOSTSUM;
 
 } // namespace gost94sum_test

@@ -163,7 +163,8 @@ int check_digests(const Options &options) {
     // One parser for the whole run: the plain form that the first plain
     // line takes holds for every list.
     ChecksumParser parser(options.cryptopro ? SboxSet::Gost3411CryptoPro
-                                            : SboxSet::Gost3411Test);
+                                            : SboxSet::Gost3411Test,
+                          options.reverse);
     bool passed = true;
     for (const std::string &check_name : options.files)
         passed = check_one(options, parser, check_name) && passed;

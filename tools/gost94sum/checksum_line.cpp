@@ -1,5 +1,6 @@
 #include "checksum_line.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace gost94sum {
@@ -57,6 +58,11 @@ int hex_value(char c) {
     return -1;
 }
 
+velmoran::Digest reversed(velmoran::Digest digest) {
+    std::reverse(digest.begin(), digest.end());
+    return digest;
+}
+
 std::optional<velmoran::Digest> parse_hex(std::string_view hex) {
     if (hex.size() != kHexLength)
         return std::nullopt;
@@ -82,7 +88,7 @@ std::optional<std::string> parse_name(std::string_view text, bool escaped) {
 // "GOST94 (name) = digest", the tag already consumed: the name runs to the
 // last ')', since the digest holds none.
 std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped,
-                                       SboxSet set) {
+                                       SboxSet set, bool reverse) {
     if (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
     if (rest.empty() || rest.front() != '(')
@@ -103,7 +109,8 @@ std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped,
     auto digest = parse_hex(tail);
     if (!name || !digest)
         return std::nullopt;
-    return ChecksumEntry{*digest, std::move(*name), set};
+    return ChecksumEntry{reverse ? reversed(*digest) : *digest,
+                         std::move(*name), set};
 }
 
 } // namespace
@@ -125,14 +132,16 @@ std::string format_line(const velmoran::Digest &digest, std::string_view name,
     const bool needs_escape =
         !style.zero && name.find_first_of("\\\n\r") != name.npos;
     const std::string shown = needs_escape ? escape(name) : std::string(name);
+    const std::string hex = to_hex(style.reversed ? reversed(digest) : digest);
     std::string line = needs_escape ? "\\" : "";
     if (style.bsd_tag) {
         line.append(style.set == SboxSet::Gost3411CryptoPro ? kCryptoProTagName
                                                             : kTagName);
-        line.append(" (").append(shown).append(") = ");
-        line.append(to_hex(digest));
+        line.append(" (").append(shown).append(") = ").append(hex);
     } else {
-        line.append(to_hex(digest)).append(style.binary ? " *" : "  ");
+        line.append(hex).append(style.binary     ? " *"
+                                : style.reversed ? " "
+                                                 : "  ");
         line.append(shown);
     }
     line += style.zero ? '\0' : '\n';
@@ -156,10 +165,10 @@ std::optional<ChecksumEntry> ChecksumParser::parse(std::string_view line) {
     // The longer tag first: it starts with the shorter.
     if (line.starts_with(kCryptoProTagName))
         return parse_bsd(line.substr(kCryptoProTagName.size()), escaped,
-                         SboxSet::Gost3411CryptoPro);
+                         SboxSet::Gost3411CryptoPro, reversed_);
     if (line.starts_with(kTagName))
         return parse_bsd(line.substr(kTagName.size()), escaped,
-                         SboxSet::Gost3411Test);
+                         SboxSet::Gost3411Test, reversed_);
     return parse_plain(line, escaped);
 }
 
@@ -187,7 +196,8 @@ std::optional<ChecksumEntry> ChecksumParser::parse_plain(std::string_view rest,
     auto parsed = parse_name(name, escaped);
     if (!parsed)
         return std::nullopt;
-    return ChecksumEntry{*digest, std::move(*parsed), untagged_};
+    return ChecksumEntry{reversed_ ? reversed(*digest) : *digest,
+                         std::move(*parsed), untagged_};
 }
 
 } // namespace gost94sum

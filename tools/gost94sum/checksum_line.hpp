@@ -1,7 +1,8 @@
 // The text of checksum lines: the plain form "digest  name", the BSD form
 // "GOST94 (name) = digest" ("GOST94-CRYPTOPRO (name) = digest" for the
 // CryptoPro set, as rhash writes it), and the escaping of awkward file
-// names, as sha256sum writes and reads them.
+// names, as sha256sum writes and reads them. With --reverse the digest is
+// written and read last byte first, as gostsum writes it.
 #pragma once
 
 #include <velmoran.hpp>
@@ -21,9 +22,11 @@ using velmoran::SboxSet;
 std::string to_hex(const velmoran::Digest &digest);
 
 struct LineStyle {
-    bool bsd_tag = false; // "GOST94 (name) = digest"
-    bool binary = false;  // plain lines: '*' before the name
-    bool zero = false;    // ended by NUL instead of newline, never escaped
+    bool bsd_tag = false;  // "GOST94 (name) = digest"
+    bool binary = false;   // plain lines: '*' before the name
+    bool reversed = false; // digest last byte first; in text mode, one
+                           // space before the name, as gostsum writes it
+    bool zero = false;     // ended by NUL instead of newline, never escaped
     SboxSet set = SboxSet::Gost3411Test; // names the BSD tag
 };
 
@@ -49,10 +52,12 @@ struct ChecksumEntry {
 // (the "reversed BSD" form), but the two plain forms do not mix within a
 // run: the first plain line decides which one the later ones must take. In
 // the single-blank form the name starts right after that blank. A tagged
-// line is under the set its tag names, a plain one under `untagged`.
+// line is under the set its tag names, a plain one under `untagged`; every
+// digest is read byte-reversed when `reversed` says so.
 class ChecksumParser {
   public:
-    explicit ChecksumParser(SboxSet untagged) : untagged_(untagged) {}
+    ChecksumParser(SboxSet untagged, bool reversed)
+        : untagged_(untagged), reversed_(reversed) {}
 
     // Nothing for a line that is not properly formatted. A name that is not
     // escaped ends at its first NUL byte; an escaped one may hold none.
@@ -64,6 +69,7 @@ class ChecksumParser {
                                              bool escaped);
     PlainForm plain_form_ = PlainForm::Undecided;
     SboxSet untagged_;
+    bool reversed_;
 };
 
 } // namespace gost94sum

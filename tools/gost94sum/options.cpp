@@ -17,6 +17,7 @@ constexpr unsigned kMaxJobs = 1024;
 enum LongOnly {
     kTag = 256,
     kCryptoPro,
+    kReverse,
     kIgnoreMissing,
     kQuiet,
     kStatus,
@@ -30,6 +31,7 @@ const option kLongOptions[] = {
     {"check", no_argument, nullptr, 'c'},
     {"cryptopro", no_argument, nullptr, kCryptoPro},
     {"jobs", required_argument, nullptr, 'j'},
+    {"reverse", no_argument, nullptr, kReverse},
     {"tag", no_argument, nullptr, kTag},
     {"text", no_argument, nullptr, 't'},
     {"zero", no_argument, nullptr, 'z'},
@@ -57,6 +59,10 @@ void print_help() {
         "                       --gost94-cryptopro); with --check, for lines\n"
         "                       without a tag\n"
         "  -j, --jobs=N       hash up to N files at once (default: one per CPU)\n"
+        "      --reverse      write and read digests byte-reversed, last byte\n"
+        "                       first, as gostsum and rhash --gost-reverse do;\n"
+        "                       plain lines as gostsum's, one space before the\n"
+        "                       name\n"
         "      --tag          create a BSD-style checksum\n"
         "  -t, --text         read in text mode (default)\n"
         "  -z, --zero         end each output line with NUL, not newline,\n"
@@ -126,6 +132,7 @@ ParsedCommandLine parse_command_line(int argc, char **argv) {
         case 'z': options.zero = true; break;
         case 'w': options.warn = true; break;
         case kCryptoPro: options.cryptopro = true; break;
+        case kReverse: options.reverse = true; break;
         case kTag:
             options.tag = true;
             binary = true;

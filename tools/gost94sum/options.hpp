@@ -11,6 +11,7 @@ struct Options {
     bool check = false;          // -c: verify the digests listed in FILEs
     bool tag = false;            // --tag: BSD-style lines
     bool cryptopro = false;      // --cryptopro: the CryptoPro S-box set
+    bool reverse = false;        // --reverse: digests byte-reversed
     bool binary = false;         // -b: plain lines mark the name with '*'
     bool zero = false;           // -z: lines end with NUL, names unescaped
     bool ignore_missing = false; // --ignore-missing: skip absent listed files

@@ -11,7 +11,8 @@ namespace gost94sum {
 int print_digests(const Options &options) {
     const SboxSet set =
         options.cryptopro ? SboxSet::Gost3411CryptoPro : SboxSet::Gost3411Test;
-    const LineStyle style{options.tag, options.binary, options.zero, set};
+    const LineStyle style{options.tag, options.binary, options.reverse,
+                          options.zero, set};
     int status = 0;
     std::size_t listed = 0;
     hash_in_order(
