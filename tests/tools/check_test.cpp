@@ -182,10 +182,56 @@ TEST(Check, SeveralListsAndAnUnreadableOne) {
             return args;
         };
         SCOPED_TRACE(order);
-        const Output expected =
+        // The bad list, whose only line fails, also gets the hint.
+        Output expected =
             as_gost94sum(run(dir, kSha256sum + " -c" + lists("sha256sum")));
+        expected.err = replace_all(
+            expected.err, "did NOT match\n",
+            "did NOT match\ngost94sum: gost94sum.bad: no untagged line "
+            "matched; try with --cryptopro or with --reverse\n");
         const Output got = run(dir, kGost94sum + " -c" + lists("gost94sum"));
         expect_same(got, expected);
+    }
+}
+
+// When every untagged line whose file was read fails, one more line after
+// the warnings names the options that change how untagged lines are read,
+// with or without each as the run had them. A list with a match, one whose
+// failures are tagged lines or unreadable files, and --status, get none.
+TEST(Check, HintWhenNoUntaggedLineMatches) {
+    ScratchDir dir;
+    write_file(dir / "a", "a");
+    write_file(dir / "b", "b");
+    const std::string warning =
+        "gost94sum: WARNING: 2 computed checksums did NOT match\n";
+    const std::string hint = "gost94sum: SUMS: no untagged line matched; try ";
+    const struct {
+        std::string list, options, err;
+    } cases[] = {
+        {kRhash + " --gost94-cryptopro a b", "",
+         warning + hint + "with --cryptopro or with --reverse\n"},
+        {kGostsum + " a b", " --cryptopro",
+         warning + hint + "without --cryptopro or with --reverse\n"},
+        {kRhash + " --gost94 --gost-reverse a b", " --cryptopro --reverse",
+         warning + hint + "without --cryptopro or without --reverse\n"},
+        {kGostsum + " -t a b", "",
+         warning + hint + "with --cryptopro or with --reverse\n"},
+        {kGostsum + " a b", " --status --cryptopro", ""},
+        {kRhash + " --gost94 a; " + kRhash + " --gost94-cryptopro b", "",
+         "gost94sum: WARNING: 1 computed checksum did NOT match\n"},
+        {kRhash +
+             " --gost94-cryptopro --bsd a b | sed 's/(a)/(b)/;t;s/(b)/(a)/'",
+         "", warning},
+        {kRhash + " --gost94-cryptopro a | sed s/a$/missing/", "",
+         "gost94sum: missing: No such file or directory\n"
+         "gost94sum: WARNING: 1 listed file could not be read\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list + " |" + c.options);
+        write_file(dir / "SUMS", run(dir, c.list).out);
+        const Output got = run(dir, kGost94sum + " -c" + c.options + " SUMS");
+        EXPECT_EQ(got.status, 1);
+        EXPECT_EQ(got.err, c.err);
     }
 }
 

@@ -20,6 +20,7 @@ namespace {
 struct Line {
     std::size_t number;
     std::optional<velmoran::Digest> digest;
+    bool tagged = false;
 };
 
 struct FileCloser {
@@ -88,13 +89,15 @@ bool check_one(const Options &options, ChecksumParser &parser,
             }
             name = std::move(entry->name);
             set = entry->set;
-            lines.push_back(Line{number, entry->digest});
+            lines.push_back(Line{number, entry->digest, entry->tagged});
             return NextEntry::File;
         }
     };
 
     std::size_t listed = 0, malformed = 0, unreadable = 0, mismatched = 0,
                 verified = 0;
+    // Untagged lines whose file was read, and those of them that matched.
+    std::size_t untagged_verified = 0, untagged_matched = 0;
     const auto on_result = [&](const FileDigest *result,
                                const std::string &name) {
         const Line line = lines.front();
@@ -117,7 +120,9 @@ bool check_one(const Options &options, ChecksumParser &parser,
             return;
         }
         ++verified;
+        untagged_verified += !line.tagged;
         if (result->digest == *line.digest) {
+            untagged_matched += !line.tagged;
             if (!options.quiet)
                 print_result(options, name, "OK");
         } else {
@@ -146,6 +151,12 @@ bool check_one(const Options &options, ChecksumParser &parser,
         if (mismatched != 0)
             report(plural(mismatched, "computed checksum did NOT match",
                           "computed checksums did NOT match"));
+        // Lists of other tools often differ in set or byte order alone.
+        if (untagged_verified != 0 && untagged_matched == 0)
+            report(
+                display_name(check_name) + ": no untagged line matched; try " +
+                (options.cryptopro ? "without" : "with") + " --cryptopro or " +
+                (options.reverse ? "without" : "with") + " --reverse");
     }
     bool passed = unreadable == 0 && mismatched == 0 &&
                   !(options.strict && malformed != 0);

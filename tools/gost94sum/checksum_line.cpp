@@ -110,7 +110,7 @@ std::optional<ChecksumEntry> parse_bsd(std::string_view rest, bool escaped,
     if (!name || !digest)
         return std::nullopt;
     return ChecksumEntry{reverse ? reversed(*digest) : *digest,
-                         std::move(*name), set};
+                         std::move(*name), set, true};
 }
 
 } // namespace
@@ -197,7 +197,7 @@ std::optional<ChecksumEntry> ChecksumParser::parse_plain(std::string_view rest,
     if (!parsed)
         return std::nullopt;
     return ChecksumEntry{reversed_ ? reversed(*digest) : *digest,
-                         std::move(*parsed), untagged_};
+                         std::move(*parsed), untagged_, false};
 }
 
 } // namespace gost94sum

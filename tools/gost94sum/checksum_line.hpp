@@ -45,6 +45,7 @@ struct ChecksumEntry {
     velmoran::Digest digest;
     std::string name;
     SboxSet set;
+    bool tagged; // a BSD line, whose tag names the set
 };
 
 // Parses the lines of checksum files, without their line ends, in either
