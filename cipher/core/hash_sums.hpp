@@ -3,6 +3,7 @@
 // 2^256, and the message length in bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/bytes.hpp"
@@ -16,6 +17,31 @@ inline void add_to_checksum(uint32_t sum[8], const unsigned char *block) {
         const uint64_t t = uint64_t(sum[k]) + load32(block + 4 * k) + carry;
         sum[k] = static_cast<uint32_t>(t);
         carry = static_cast<uint32_t>(t >> 32);
+    }
+}
+
+// sum += the n 32-byte blocks, modulo 2^256, each word position summed
+// as a 64-bit column and carried into sum once per 2^31 blocks (so that no
+// column overflows): far fewer carries than add_to_checksum per block,
+// for callers that take many blocks at once.
+inline void add_blocks_to_checksum(uint32_t sum[8], const unsigned char *blocks,
+                                   std::size_t n) {
+    while (n > 0) {
+        const std::size_t run =
+            n < (std::size_t(1) << 31) ? n : std::size_t(1) << 31;
+        uint64_t columns[8] = {};
+        for (std::size_t b = 0; b < run; ++b)
+            for (int k = 0; k < 8; ++k)
+                columns[k] += load32(blocks + 32 * b + 4 * k);
+        uint64_t carry = 0;
+        for (int k = 0; k < 8; ++k) {
+            const uint64_t t =
+                uint64_t(sum[k]) + (columns[k] & 0xffffffffu) + carry;
+            sum[k] = static_cast<uint32_t>(t);
+            carry = (t >> 32) + (columns[k] >> 32);
+        }
+        blocks += 32 * run;
+        n -= run;
     }
 }
 

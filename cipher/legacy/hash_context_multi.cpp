@@ -4,6 +4,7 @@
 // kernel.
 #include <cstddef>
 
+#include "core/hash_sums.hpp"
 #include "core/table_rounds.hpp"
 #include "legacy/hash_context_fields.hpp"
 #include "kernels/registry.hpp"
@@ -15,11 +16,9 @@ namespace velmoran::internal {
 namespace {
 
 // One message's integer fields, as words, for the length of one call, and
-// the blocks counted so far: the checksum takes each block's words as
-// 64-bit sums, carried into it once at the end.
+// the blocks counted so far, which go into the bit count at the end.
 struct Lane {
     uint32_t checksum[8], chain[8], bitcount[8];
-    uint64_t sums[8];
     uint64_t blocks;
     unsigned char *ctx;
     const unsigned char *src;
@@ -28,22 +27,13 @@ struct Lane {
 };
 
 void count_blocks(Lane &l, const unsigned char *blocks, std::size_t n) {
-    for (std::size_t b = 0; b < n; ++b)
-        for (int k = 0; k < 8; ++k)
-            l.sums[k] += load32(blocks + 32 * b + 4 * k);
+    add_blocks_to_checksum(l.checksum, blocks, n);
     l.blocks += n;
 }
 
-// The counted blocks into the checksum (mod 2^256) and the bit count (mod
-// 2^64, its low two words, as the single-message path keeps it).
+// The counted blocks into the bit count (mod 2^64, its low two words, as
+// the single-message path keeps it).
 void settle(Lane &l) {
-    uint64_t carry = 0;
-    for (int k = 0; k < 8; ++k) {
-        const uint64_t sum =
-            uint64_t(l.checksum[k]) + (l.sums[k] & 0xffffffffu) + carry;
-        l.checksum[k] = static_cast<uint32_t>(sum);
-        carry = (sum >> 32) + (l.sums[k] >> 32);
-    }
     const uint64_t bits =
         (uint64_t(l.bitcount[1]) << 32 | l.bitcount[0]) + 256 * l.blocks;
     l.bitcount[0] = static_cast<uint32_t>(bits);

@@ -1,9 +1,11 @@
 // The hash's running sums: the bit count takes any 64-bit byte count in one
 // addition (an update of more than 2^32 bytes included) and carries through
-// all eight words; the checksum carries through all eight.
+// all eight words; the checksum carries through all eight, block by block
+// or many blocks at once.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "core/hash_sums.hpp"
 
@@ -48,6 +50,26 @@ TEST(HashSums, ChecksumCarriesThroughEveryWord) {
     // 0x83828180 + 0x7f7f7f7f carries one into word 1.
     EXPECT_EQ(sum[0], 0x03020100u - 1);
     EXPECT_EQ(sum[1], 0x87868584u + 1);
+}
+
+// Many blocks at once, in 64-bit columns, give the sum of adding them one
+// by one: blocks of all ones, whose columns carry most, and mixed ones,
+// from a sum that carries on its own.
+TEST(HashSums, ManyBlocksAtOnceAsOneByOne) {
+    std::vector<unsigned char> blocks(32 * 700);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = i < 32 * 300 ? 0xff : static_cast<unsigned char>(i * 131);
+    for (std::size_t n : {0u, 1u, 2u, 300u, 700u}) {
+        Words one_by_one, at_once;
+        one_by_one.fill(0xfffffff0u);
+        at_once = one_by_one;
+        for (std::size_t b = 0; b < n; ++b)
+            velmoran::internal::add_to_checksum(one_by_one.data(),
+                                                blocks.data() + 32 * b);
+        velmoran::internal::add_blocks_to_checksum(at_once.data(),
+                                                   blocks.data(), n);
+        EXPECT_EQ(at_once, one_by_one) << n;
+    }
 }
 
 } // namespace
