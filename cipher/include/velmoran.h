@@ -237,6 +237,24 @@ VELMORAN_API int velmoran_hash94_final(velmoran_hash94 *h, void *digest32);
 VELMORAN_API int velmoran_hash94_clear(velmoran_hash94 *h);
 
 /*
+ * Multi-buffer hashing, for a caller with many messages at once (a
+ * checksum tool with many files): velmoran_hash94_update(h[i], data[i],
+ * len) for each i < count, the messages' whole blocks stepped side by side
+ * where this CPU has a multi-buffer kernel and enough contexts share a
+ * set. The contexts are distinct, at most VELMORAN_HASH94_MULTI_MAX, and
+ * may differ in set, in kind (init or init_public) and in bytes pending.
+ * The side-by-side steps are constant-time, so the call is as
+ * constant-time as the contexts' own updates. -1, with no context
+ * changed, for count above the maximum, a NULL h or data with count above
+ * 0, a context NULL, not live or listed twice, or a NULL data[i] with len
+ * above 0.
+ */
+#define VELMORAN_HASH94_MULTI_MAX 16
+VELMORAN_API int velmoran_hash94_multi_update(velmoran_hash94 *const *h,
+                                              const void *const *data,
+                                              size_t count, size_t len);
+
+/*
  * HMAC (RFC 2104) over GOST R 34.11-94 with its 32-byte block, RFC 4357's
  * HMAC_GOSTR3411; a key longer than 32 bytes is hashed first (key may be
  * NULL when keylen is 0). final writes the 32-byte MAC.

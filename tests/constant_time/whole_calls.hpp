@@ -109,7 +109,7 @@ inline bool standard_stream(StandardFn f, unsigned flags, Inputs &in, Buf &out,
 // CFB decryption of 130 blocks, OFB and the counter mode, streams cut off
 // a block boundary, meshed streams split across the 1024-byte boundary,
 // ECB, and the standard interface's block-by-block paths, the IMIT and the
-// hash, HMAC and PBKDF2.
+// hash, HMAC and PBKDF2, one message or several at once.
 inline std::vector<WholeCall> constant_time_calls() {
     const unsigned mesh = VELMORAN_KEY_MESHING;
     return {
@@ -210,6 +210,30 @@ inline std::vector<WholeCall> constant_time_calls() {
                     velmoran_pbkdf2_hmac94(cp, in.key.data(), 32,
                                            in.data.data(), 16, 2,
                                            out.data() + 64, 32) == 0;
+         }},
+        {"velmoran_hash94_multi_update, 16 contexts", 16 * 96,
+         [](Inputs &in, Buf &out) {
+             constexpr std::size_t n = VELMORAN_HASH94_MULTI_MAX;
+             out.assign(32 * n, 0);
+             velmoran_hash94 h[n];
+             velmoran_hash94 *contexts[n];
+             const void *data[n];
+             bool ok = true;
+             // Each context with bytes of its own pending, 0 to 15.
+             for (std::size_t i = 0; i < n; ++i) {
+                 ok = velmoran_hash94_init(&h[i], nullptr) == 0 &&
+                      velmoran_hash94_update(&h[i], in.data.data() + 96 * i,
+                                             i) == 0 &&
+                      ok;
+                 contexts[i] = &h[i];
+                 data[i] = in.data.data() + 96 * i + 16;
+             }
+             ok =
+                 velmoran_hash94_multi_update(contexts, data, n, 80) == 0 && ok;
+             for (std::size_t i = 0; i < n; ++i)
+                 ok = velmoran_hash94_final(&h[i], out.data() + 32 * i) == 0 &&
+                      ok;
+             return ok;
          }},
     };
 }
