@@ -1,9 +1,7 @@
 #include "batch_digest.hpp"
 
-#include "legacy/hash_context.hpp"
-#include "kernels/multi_hash.hpp"
-
 #include <velmoran.h>
+#include <velmoran.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -14,13 +12,12 @@
 namespace gost94sum {
 namespace {
 
-// A file being read: its descriptor, its S-box set and its hash so far.
+// A file being read: its descriptor and its hash so far, under its set.
 struct Lane {
     bool open = false;
     std::size_t index = 0;
     int fd = -1;
-    const velmoran::internal::Sbox *set = nullptr;
-    GOST_hashcontext ctx{};
+    velmoran_hash94 ctx{};
 };
 
 // Fills buffer from fd up to its end or the end of the file; the number of
@@ -42,47 +39,12 @@ ssize_t read_chunk(int fd, std::span<std::byte> buffer) {
     return static_cast<ssize_t>(have);
 }
 
-// One whole chunk into each of the lanes, side by side for those under the
-// same set when there are enough of them, one by one otherwise.
-void update_whole(const std::vector<Lane *> &lanes,
-                  const std::vector<const unsigned char *> &data,
-                  std::size_t chunk, std::size_t minimum) {
-    std::vector<bool> done(lanes.size());
-    std::vector<GOST_hashcontext *> ctx;
-    std::vector<const unsigned char *> bytes;
-    for (std::size_t i = 0; i < lanes.size(); ++i) {
-        if (done[i])
-            continue;
-        const velmoran::internal::Sbox *set = lanes[i]->set;
-        ctx.clear();
-        bytes.clear();
-        for (std::size_t j = i; j < lanes.size(); ++j)
-            if (!done[j] && lanes[j]->set == set) {
-                done[j] = true;
-                ctx.push_back(&lanes[j]->ctx);
-                bytes.push_back(data[j]);
-            }
-        if (ctx.size() >= minimum)
-            velmoran::internal::hash_update_multi(
-                ctx.data(), bytes.data(), ctx.size(), chunk,
-                velmoran::internal::hash_blocks_multi, *set);
-        else
-            for (std::size_t k = 0; k < ctx.size(); ++k)
-                velmoran::internal::hash_update(
-                    *set, bytes[k], static_cast<int32_t>(chunk), ctx[k]);
-    }
-}
-
 } // namespace
 
 BatchBuffers::BatchBuffers(std::size_t files, std::size_t chunk)
     : chunks_(files, std::vector<std::byte>(chunk)) {}
 
-std::size_t batch_files_limit() {
-    return velmoran::internal::multi_hash_minimum() == SIZE_MAX
-               ? 1
-               : velmoran::internal::kMultiMessages;
-}
+std::size_t batch_files_limit() { return VELMORAN_HASH94_MULTI_MAX; }
 
 void digest_batch(
     std::span<const std::string> names, std::span<const velmoran::SboxSet> sets,
@@ -91,8 +53,8 @@ void digest_batch(
     BatchBuffers &buffers, DescriptorBudget &budget) {
     std::vector<Lane> lanes(buffers.files());
     std::size_t open_lanes = 0;
-    const std::size_t minimum = velmoran::internal::multi_hash_minimum();
     const auto finish = [&](Lane &lane, const FileDigest &result) {
+        velmoran_hash94_clear(&lane.ctx);
         budget.close(lane.fd);
         lane.open = false;
         --open_lanes;
@@ -129,19 +91,21 @@ void digest_batch(
                     continue;
                 }
                 ::posix_fadvise(*fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-                lane =
-                    Lane{true, *index, *fd, velmoran::sbox(sets[*index]), {}};
+                lane = Lane{true, *index, *fd, {}};
+                // The digest of a file is public data: the faster kernel
+                // may run where a lane steps on its own.
+                velmoran_hash94_init_public(&lane.ctx,
+                                            velmoran::sbox(sets[*index]));
                 ++open_lanes;
             }
         }
     };
 
     fill();
-    std::vector<Lane *> whole;
-    std::vector<const unsigned char *> data;
+    velmoran_hash94 *whole[VELMORAN_HASH94_MULTI_MAX];
+    const void *data[VELMORAN_HASH94_MULTI_MAX];
     for (;;) {
-        whole.clear();
-        data.clear();
+        std::size_t wholes = 0;
         bool any = false;
         for (std::size_t k = 0; k < lanes.size(); ++k) {
             Lane &lane = lanes[k];
@@ -154,24 +118,23 @@ void digest_batch(
                 finish(lane, FileDigest{errno, {}});
                 continue;
             }
-            const auto *bytes =
-                reinterpret_cast<const unsigned char *>(chunk.data());
             if (static_cast<std::size_t>(n) == chunk.size()) {
-                whole.push_back(&lane);
-                data.push_back(bytes);
+                whole[wholes] = &lane.ctx;
+                data[wholes++] = chunk.data();
                 continue;
             }
             // The file's last chunk.
-            velmoran::internal::hash_update(*lane.set, bytes,
-                                            static_cast<int32_t>(n), &lane.ctx);
             FileDigest result;
-            velmoran::internal::hash_final(*lane.set, result.digest.data(),
-                                           &lane.ctx);
+            velmoran_hash94_update(&lane.ctx, chunk.data(),
+                                   static_cast<std::size_t>(n));
+            velmoran_hash94_final(&lane.ctx, result.digest.data());
             finish(lane, result);
         }
         if (!any)
             return;
-        update_whole(whole, data, buffers.chunk(0).size(), minimum);
+        // The whole chunks side by side, those under one set together.
+        velmoran_hash94_multi_update(whole, data, wholes,
+                                     buffers.chunk(0).size());
         fill();
     }
 }

@@ -1,7 +1,8 @@
-// Digests of several files on one thread at once: up to kMultiMessages
-// files are read a chunk each in turn, and the whole chunks are hashed side
-// by side by the multi-buffer kernel. A file that ends is finished on its
-// own and its place taken by the next file.
+// Digests of several files on one thread at once: up to
+// VELMORAN_HASH94_MULTI_MAX files are read a chunk each in turn, and the
+// whole chunks are hashed side by side by velmoran_hash94_multi_update. A
+// file that ends is finished on its own and its place taken by the next
+// file.
 #pragma once
 
 #include "descriptor_budget.hpp"
