@@ -304,6 +304,25 @@ Impl ours_multi(const Buf &in, Buf &out, std::size_t each,
         [&out] { return head(out, 32 * velmoran::internal::kMultiMessages); }};
 }
 
+// The same through the public call, on contexts of the standard interface.
+Impl ours_multi_public(const Buf &in, Buf &out, std::size_t each) {
+    return {[&in, &out, each] {
+                constexpr std::size_t n = VELMORAN_HASH94_MULTI_MAX;
+                velmoran_hash94 ctx[n];
+                velmoran_hash94 *ptr[n];
+                const void *data[n];
+                for (std::size_t i = 0; i < n; ++i) {
+                    velmoran_hash94_init(&ctx[i], nullptr);
+                    ptr[i] = &ctx[i];
+                    data[i] = in.data() + i * each;
+                }
+                velmoran_hash94_multi_update(ptr, data, n, each);
+                for (std::size_t i = 0; i < n; ++i)
+                    velmoran_hash94_final(&ctx[i], out.data() + 32 * i);
+            },
+            [&out] { return head(out, 32 * VELMORAN_HASH94_MULTI_MAX); }};
+}
+
 // The standard interface under CryptoPro-A, the set most data uses.
 constexpr const char *kCryptoProA = "1.2.643.2.2.31.1";
 
@@ -649,6 +668,24 @@ void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
 #endif
             rows.push_back(std::move(row));
         }
+    for (std::size_t each : {std::size_t(64) << 10, kMiB}) {
+        const Buf &in = each == kMiB ? big : d.in;
+        Row row{std::string("multi-buffer hash, 16 x ") +
+                    (each == kMiB ? "1 MiB" : "64 KiB") +
+                    " (velmoran_hash94_multi_update)",
+                VELMORAN_HASH94_MULTI_MAX * each,
+                velmoran::internal::multi_hash_kernel(
+                    velmoran::internal::builtin_sbox())
+                    .name,
+                0,
+                ours_multi_public(in, ours_out, each),
+                {},
+                {}};
+#ifdef HAVE_NETTLE
+        row.nettle = nettle_multi(in, peer_out, each);
+#endif
+        rows.push_back(std::move(row));
+    }
 }
 
 void add_public_hash_row(std::vector<Row> &rows, Data &d, Buf &peer_out) {
