@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace kapril {
 
@@ -45,5 +46,27 @@ void restore_result(const kapril_host *host, PRXSTRING result,
                     const RXSTRING &original);
 
 void wipe(void *p, std::size_t n);
+
+// Whether a call of the library succeeded: 0 from a function that returns
+// a status; a function that returns nothing cannot fail.
+template <class F, class... A> bool ok(F *f, A... a) {
+    if constexpr (std::is_void_v<decltype(f(a...))>) {
+        f(a...);
+        return true;
+    } else {
+        return f(a...) == 0;
+    }
+}
+
+// Argument i of a call with a variable count: absent when not passed,
+// omitted or empty, which all mean "the default".
+bool absent(ULONG argc, const RXSTRING *argv, ULONG i);
+
+// Arguments first to argc-1: between min and max of them, the first min
+// given (data arguments may be empty, but not omitted).
+bool count_between(ULONG argc, const RXSTRING *argv, ULONG min, ULONG max);
+
+// A whole number in decimal text, blanks around it allowed, from 1 to max.
+bool read_count(const RXSTRING &text, uint64_t max, uint64_t *value);
 
 } // namespace kapril

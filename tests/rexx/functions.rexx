@@ -14,7 +14,11 @@ call check 'GOSTLoadFuncs again', GOSTLoadFuncs(), ''
 names = 'GOSTLoadFuncs GOSTDropFuncs KAPRIL_blockencrypt KAPRIL_blockdecrypt',
         'KAPRIL_cbcencrypt KAPRIL_cbcdecrypt KAPRIL_cfbencrypt',
         'KAPRIL_cfbdecrypt KAPRIL_ofbencrypt KAPRIL_ofbdecrypt KAPRIL_mac',
-        'KAPRIL_hashupdate KAPRIL_hashfinal KAPRIL_hashcontinue'
+        'KAPRIL_hashupdate KAPRIL_hashfinal KAPRIL_hashcontinue KAPRIL_encrypt',
+        'KAPRIL_decrypt KAPRIL_encryptstart KAPRIL_decryptstart',
+        'KAPRIL_encryptnext KAPRIL_decryptnext KAPRIL_imit KAPRIL_imitstart',
+        'KAPRIL_imitcontinue KAPRIL_imitfinal KAPRIL_hash94 KAPRIL_hmac94',
+        'KAPRIL_pbkdf2'
 call check 'registered after GOSTLoadFuncs', registered(names), words(names)
 
 /* Control functions take no argument; a refused call changes nothing. */

@@ -1,0 +1,183 @@
+#include "state.hpp"
+
+#include "bytes.hpp"
+#include "velmoran.hpp"
+
+#include <cstring>
+
+namespace kapril {
+
+namespace {
+
+constexpr unsigned char kTag[4] = {'K', 'A', 'P', 'S'};
+constexpr unsigned char kVersion = 1;
+constexpr ULONG kHeader = 12 + 32; // tag to key
+constexpr ULONG kCounts = 16;      // position, section, carried
+constexpr ULONG kCheck = 8;
+constexpr uint8_t kSetCount = 8;
+
+// The check value: the first bytes of the built-in set's hash of the rest.
+bool check_value(const unsigned char *s, ULONG n, unsigned char *out) {
+    velmoran_hash94 h;
+    unsigned char digest[32];
+    const bool done =
+        ok(velmoran_hash94_init, &h,
+           static_cast<const velmoran_sbox *>(nullptr)) &&
+        ok(velmoran_hash94_update, &h, static_cast<const void *>(s),
+           static_cast<size_t>(n)) &&
+        ok(velmoran_hash94_final, &h, static_cast<void *>(digest));
+    std::memcpy(out, digest, kCheck);
+    wipe(&h, sizeof h);
+    wipe(digest, sizeof digest);
+    return done;
+}
+
+} // namespace
+
+bool word_is(const RXSTRING &s, const char *word) {
+    const std::size_t n = std::strlen(word);
+    if (s.strptr == nullptr || s.strlength != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = s.strptr[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The fields make sense together: what a start and any run of calls can
+// leave, nothing else.
+bool consistent(const State &st) {
+    if (st.cipher >= kSetCount)
+        return false;
+    const uint64_t before = st.position - st.section;
+    if (st.section > st.position)
+        return false;
+    if (st.kind == Kind::Imit) {
+        // A later section holds more than a block, so that the context that
+        // takes it up never sees a message of one block.
+        return st.mode == Mode::None && (st.options & ~kMeshing) == 0 &&
+               st.maclen >= 1 && st.maclen <= 8 && st.section <= kMaxCarried &&
+               before % kSection == 0 && (before == 0 || st.section > 8);
+    }
+    if ((st.kind != Kind::Encrypt && st.kind != Kind::Decrypt) ||
+        st.maclen != 0)
+        return false;
+    switch (st.mode) {
+    case Mode::Ecb:
+        for (unsigned char b : st.value)
+            if (b != 0)
+                return false;
+        [[fallthrough]];
+    case Mode::Cbc:
+        return st.options == 0 && st.section == 0 && st.position % 8 == 0;
+    case Mode::Cfb:
+    case Mode::Cnt:
+        return (st.options & ~kMeshing) == 0 && st.section < kSection &&
+               before % kSection == 0;
+    case Mode::None: break;
+    }
+    return false;
+}
+
+} // namespace
+
+const velmoran_sbox *sbox_of(const State &st) {
+    return velmoran::sbox(static_cast<velmoran::SboxSet>(st.cipher));
+}
+
+ULONG state_bytes(const State &st) {
+    return kHeader + sizeof st.value + kCounts + st.carried() + kCheck;
+}
+
+bool write_state(const State &st, unsigned char *out) {
+    unsigned char *p = out;
+    std::memcpy(p, kTag, 4);
+    p[4] = kVersion;
+    p[5] = static_cast<unsigned char>(st.kind);
+    p[6] = st.cipher;
+    p[7] = static_cast<unsigned char>(st.mode);
+    p[8] = st.options;
+    p[9] = st.maclen;
+    p[10] = sizeof st.value;
+    p[11] = 0;
+    std::memcpy(p + 12, st.key, 32);
+    p += kHeader;
+    std::memcpy(p, st.value, sizeof st.value);
+    p += sizeof st.value;
+    store64(p, st.position);
+    store32(p + 8, st.section);
+    store32(p + 12, st.carried());
+    p += kCounts;
+    std::memcpy(p, st.data, st.carried());
+    p += st.carried();
+    return check_value(out, static_cast<ULONG>(p - out), p);
+}
+
+bool read_state(const RXSTRING &s, State *st) {
+    const auto *p = reinterpret_cast<const unsigned char *>(s.strptr);
+    const ULONG fixed = kHeader + sizeof st->value + kCounts + kCheck;
+    if (p == nullptr || s.strlength < fixed || s.strlength > kMaxStateBytes)
+        return false;
+    if (std::memcmp(p, kTag, 4) != 0 || p[4] != kVersion || p[11] != 0 ||
+        p[10] != sizeof st->value)
+        return false;
+    const unsigned char *counts = p + kHeader + sizeof st->value;
+    const uint32_t carried = load32(counts + 12);
+    if (carried > kMaxCarried || s.strlength != fixed + carried)
+        return false;
+    unsigned char check[kCheck];
+    if (!check_value(p, s.strlength - kCheck, check) ||
+        std::memcmp(check, p + s.strlength - kCheck, kCheck) != 0)
+        return false;
+    st->kind = static_cast<Kind>(p[5]);
+    st->cipher = p[6];
+    st->mode = static_cast<Mode>(p[7]);
+    st->options = p[8];
+    st->maclen = p[9];
+    std::memcpy(st->key, p + 12, 32);
+    std::memcpy(st->value, p + kHeader, sizeof st->value);
+    st->position = load64(counts);
+    st->section = load32(counts + 8);
+    std::memcpy(st->data, counts + kCounts, carried);
+    return consistent(*st) && st->carried() == carried;
+}
+
+bool find_set(const RXSTRING &name, uint8_t *set) {
+    char text[64];
+    if (name.strptr == nullptr || name.strlength >= sizeof text ||
+        std::memchr(name.strptr, 0, name.strlength) != nullptr)
+        return false;
+    std::memcpy(text, name.strptr, name.strlength);
+    text[name.strlength] = 0;
+    const velmoran_sbox *found = velmoran_sbox_find(text);
+    for (uint8_t i = 0; found != nullptr && i < kSetCount; ++i)
+        if (velmoran::sbox(static_cast<velmoran::SboxSet>(i)) == found) {
+            *set = i;
+            return true;
+        }
+    return false;
+}
+
+bool find_mode(const RXSTRING &name, Mode *mode) {
+    static constexpr struct {
+        const char *name;
+        Mode mode;
+    } modes[] = {{"ECB", Mode::Ecb},
+                 {"CBC", Mode::Cbc},
+                 {"CFB", Mode::Cfb},
+                 {"CNT", Mode::Cnt}};
+    for (const auto &m : modes)
+        if (word_is(name, m.name)) {
+            *mode = m.mode;
+            return true;
+        }
+    return false;
+}
+
+} // namespace kapril
