@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 namespace kapril {
 
@@ -47,16 +46,9 @@ void restore_result(const kapril_host *host, PRXSTRING result,
 
 void wipe(void *p, std::size_t n);
 
-// Whether a call of the library succeeded: 0 from a function that returns
-// a status; a function that returns nothing cannot fail.
-template <class F, class... A> bool ok(F *f, A... a) {
-    if constexpr (std::is_void_v<decltype(f(a...))>) {
-        f(a...);
-        return true;
-    } else {
-        return f(a...) == 0;
-    }
-}
+// Whether a call of the library succeeded: every velmoran_ function
+// returns 0, or -1 for an argument it refuses.
+template <class F, class... A> bool ok(F *f, A... a) { return f(a...) == 0; }
 
 // Argument i of a call with a variable count: absent when not passed,
 // omitted or empty, which all mean "the default".

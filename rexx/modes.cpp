@@ -17,12 +17,12 @@ constexpr unsigned char kMeshConstant[32] = {
 
 struct CipherContext {
     velmoran_cipher c;
-    ~CipherContext() { ok(velmoran_cipher_clear, &c); }
+    ~CipherContext() { velmoran_cipher_clear(&c); }
 };
 
 struct ImitContext {
     velmoran_imit m;
-    ~ImitContext() { wipe(&m, sizeof m); }
+    ~ImitContext() { velmoran_imit_clear(&m); }
 };
 
 unsigned flags_of(const State &st) {

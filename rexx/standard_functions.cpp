@@ -15,9 +15,9 @@ using namespace kapril;
 
 namespace {
 
-constexpr ULONG kKey = 32;
-constexpr ULONG kBlock = 8;
-constexpr ULONG kDigest = 32;
+constexpr ULONG kKey = VELMORAN_KEY_BYTES;
+constexpr ULONG kBlock = VELMORAN_BLOCK_BYTES;
+constexpr ULONG kDigest = VELMORAN_HASH94_BYTES;
 // The largest result of one call of KAPRIL_pbkdf2.
 constexpr uint64_t kMaxDerived = 0x7fffffff;
 
@@ -295,7 +295,7 @@ extern "C" APIRET kapril_hash94(const kapril_host *host, ULONG argc,
                static_cast<const void *>(data.strptr),
                static_cast<size_t>(data.strlength)) &&
             ok(velmoran_hash94_final, &h, static_cast<void *>(out));
-        wipe(&h, sizeof h);
+        velmoran_hash94_clear(&h);
         return done;
     });
 }
@@ -317,7 +317,7 @@ extern "C" APIRET kapril_hmac94(const kapril_host *host, ULONG argc,
                static_cast<const void *>(data.strptr),
                static_cast<size_t>(data.strlength)) &&
             ok(velmoran_hmac94_final, &m, static_cast<void *>(out));
-        wipe(&m, sizeof m);
+        velmoran_hmac94_clear(&m);
         return done;
     });
 }

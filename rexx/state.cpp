@@ -1,7 +1,6 @@
 #include "state.hpp"
 
 #include "bytes.hpp"
-#include "velmoran.hpp"
 
 #include <cstring>
 
@@ -14,7 +13,6 @@ constexpr unsigned char kVersion = 1;
 constexpr ULONG kHeader = 12 + 32; // tag to key
 constexpr ULONG kCounts = 16;      // position, section, carried
 constexpr ULONG kCheck = 8;
-constexpr uint8_t kSetCount = 8;
 
 // The check value: the first bytes of the built-in set's hash of the rest.
 bool check_value(const unsigned char *s, ULONG n, unsigned char *out) {
@@ -27,7 +25,7 @@ bool check_value(const unsigned char *s, ULONG n, unsigned char *out) {
            static_cast<size_t>(n)) &&
         ok(velmoran_hash94_final, &h, static_cast<void *>(digest));
     std::memcpy(out, digest, kCheck);
-    wipe(&h, sizeof h);
+    velmoran_hash94_clear(&h);
     wipe(digest, sizeof digest);
     return done;
 }
@@ -53,7 +51,7 @@ namespace {
 // The fields make sense together: what a start and any run of calls can
 // leave, nothing else.
 bool consistent(const State &st) {
-    if (st.cipher >= kSetCount)
+    if (st.cipher >= VELMORAN_SBOX_COUNT)
         return false;
     const uint64_t before = st.position - st.section;
     if (st.section > st.position)
@@ -88,7 +86,7 @@ bool consistent(const State &st) {
 } // namespace
 
 const velmoran_sbox *sbox_of(const State &st) {
-    return velmoran::sbox(static_cast<velmoran::SboxSet>(st.cipher));
+    return velmoran_sbox_at(st.cipher);
 }
 
 ULONG state_bytes(const State &st) {
@@ -156,8 +154,8 @@ bool find_set(const RXSTRING &name, uint8_t *set) {
     std::memcpy(text, name.strptr, name.strlength);
     text[name.strlength] = 0;
     const velmoran_sbox *found = velmoran_sbox_find(text);
-    for (uint8_t i = 0; found != nullptr && i < kSetCount; ++i)
-        if (velmoran::sbox(static_cast<velmoran::SboxSet>(i)) == found) {
+    for (uint8_t i = 0; found != nullptr && i < VELMORAN_SBOX_COUNT; ++i)
+        if (velmoran_sbox_at(i) == found) {
             *set = i;
             return true;
         }

@@ -29,7 +29,7 @@ constexpr uint8_t kMeshing = 1;
 
 struct State {
     Kind kind = Kind::Encrypt;
-    uint8_t cipher = 0; // the S-box set, velmoran::SboxSet's order
+    uint8_t cipher = 0; // the S-box set: its place in velmoran_sbox_at
     Mode mode = Mode::None;
     uint8_t options = 0;
     uint8_t maclen = 0;          // MACs: bytes of the result
@@ -66,7 +66,7 @@ bool write_state(const State &st, unsigned char *out);
 bool read_state(const RXSTRING &s, State *st);
 
 // A standard S-box set by OID or identifier, exactly as velmoran_sbox_find
-// takes it; its place in velmoran::SboxSet's order.
+// takes it; its place in velmoran_sbox_at's order.
 bool find_set(const RXSTRING &name, uint8_t *set);
 
 // Whether s is the word, in any case.
