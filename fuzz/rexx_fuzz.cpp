@@ -87,6 +87,12 @@ Shape shape_of(unsigned f) {
     case kapril_id_KAPRIL_hash94: return {2, false, Result::Digest};
     case kapril_id_KAPRIL_hmac94: return {3, false, Result::Digest};
     case kapril_id_KAPRIL_pbkdf2: return {5, false, Result::Any};
+    case kapril_id_KAPRIL_cmac: return {4, false, Result::Mac};
+    case kapril_id_KAPRIL_cmacstart: return {3, false, Result::State};
+    case kapril_id_KAPRIL_cmaccontinue: return {2, false, Result::State};
+    case kapril_id_KAPRIL_cmacfinal: return {1, false, Result::Mac};
+    case kapril_id_KAPRIL_mgmencrypt:
+    case kapril_id_KAPRIL_mgmdecrypt: return {5, false, Result::Any};
     case KAPRIL_FUNCTION_COUNT: break;
     }
     std::abort();
@@ -105,7 +111,19 @@ bool takes_words(unsigned f) { return f >= kapril_id_KAPRIL_encrypt; }
 
 // What each argument of the standard interface's functions is, so that
 // most calls get past the argument checks.
-enum class Arg { Data, Key, Set, Mode, Iv, Options, Count, Name, MacState };
+enum class Arg {
+    Data,
+    Key,
+    Set,
+    Mode,
+    Iv,
+    Options,
+    Count,
+    Name,
+    ImitState,
+    CmacState,
+    Nonce,
+};
 
 std::vector<Arg> arguments_of(unsigned f) {
     using enum Arg;
@@ -118,8 +136,14 @@ std::vector<Arg> arguments_of(unsigned f) {
     case kapril_id_KAPRIL_decryptnext: return {Data, Name};
     case kapril_id_KAPRIL_imit: return {Data, Key, Set, Count, Iv, Options};
     case kapril_id_KAPRIL_imitstart: return {Key, Set, Count, Iv, Options};
-    case kapril_id_KAPRIL_imitcontinue: return {Data, MacState};
-    case kapril_id_KAPRIL_imitfinal: return {MacState};
+    case kapril_id_KAPRIL_imitcontinue: return {Data, ImitState};
+    case kapril_id_KAPRIL_imitfinal: return {ImitState};
+    case kapril_id_KAPRIL_cmac: return {Data, Key, Set, Count};
+    case kapril_id_KAPRIL_cmacstart: return {Key, Set, Count};
+    case kapril_id_KAPRIL_cmaccontinue: return {Data, CmacState};
+    case kapril_id_KAPRIL_cmacfinal: return {CmacState};
+    case kapril_id_KAPRIL_mgmencrypt:
+    case kapril_id_KAPRIL_mgmdecrypt: return {Data, Key, Nonce, Data, Count};
     case kapril_id_KAPRIL_hash94: return {Data, Set};
     case kapril_id_KAPRIL_hmac94: return {Data, Data, Set};
     case kapril_id_KAPRIL_pbkdf2: return {Data, Data, Count, Count, Set};
@@ -215,7 +239,9 @@ struct Call {
     }
 };
 
-Buf make_state(FuzzInput &input, bool mac);
+// The state strings the functions take.
+enum class StateKind { Stream, Imit, Cmac };
+Buf make_state(FuzzInput &input, StateKind kind);
 
 HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
     if (takes_words(call.function) && input.byte() % 4 != 0) {
@@ -228,7 +254,18 @@ HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
         case Arg::Iv:
             return HeapString::copy_of(
                 input.bytes(input.byte() % 2 ? 8 : input.byte() % 4 * 4));
-        case Arg::MacState: return HeapString::copy_of(make_state(input, true));
+        case Arg::ImitState:
+            return HeapString::copy_of(make_state(input, StateKind::Imit));
+        case Arg::CmacState:
+            return HeapString::copy_of(make_state(input, StateKind::Cmac));
+        case Arg::Nonce: {
+            // Good nonces, short ones, and ones with the top bit set.
+            Buf nonce = input.bytes(input.byte() % 4 == 0 ? 7 : 8);
+            if (!nonce.empty())
+                nonce[0] = static_cast<uint8_t>(
+                    nonce[0] & (input.byte() % 4 == 0 ? 0xff : 0x7f));
+            return HeapString::copy_of(nonce);
+        }
         default: {
             const auto &list = words_of(kind);
             const char *word = list[input.byte() % list.size()];
@@ -281,7 +318,7 @@ void decode(FuzzInput &input, Call &call) {
     call.result_size = size_choice < 128 ? 256 : 132 + size_choice % 128;
     call.allocation_fails = input.byte() % 8 == 0;
     if (is_stream(call.function)) {
-        call.state_value = make_state(input, false);
+        call.state_value = make_state(input, StateKind::Stream);
         const uint8_t set = input.byte();
         call.register_set = set % 8 != 0;
         call.offset_set = set / 8 % 8 != 0;
@@ -365,14 +402,28 @@ const kapril_host direct_host = {direct_allocate, direct_release,
 // A state string that the package made: a stream's or the IMIT's start
 // from chosen words, moved on over some data, and then at times with one
 // byte changed.
-Buf make_state(FuzzInput &input, bool mac) {
+Buf make_state(FuzzInput &input, StateKind kind) {
     direct.allocation_fails = false;
-    const char *sets[] = {"1.2.643.2.2.31.1", "1.2.643.2.2.30.0"};
-    const char *modes[] = {"ECB", "CBC", "CFB", "CNT"};
-    const Buf key = input.bytes(32), iv = input.bytes(8);
-    const char *set = sets[input.byte() % 2];
-    const char *mode = modes[input.byte() % 4];
-    const char *options = input.byte() % 2 ? "M" : "";
+    struct Start {
+        const char *cipher, *mode, *options;
+        std::size_t ivlen;
+    };
+    static const Start streams[] = {{"1.2.643.2.2.31.1", "ECB", "", 0},
+                                    {"1.2.643.2.2.30.0", "CBC", "", 8},
+                                    {"1.2.643.2.2.31.1", "CFB", "M", 8},
+                                    {"1.2.643.2.2.31.2", "CNT", "M", 8},
+                                    {"1.2.643.2.2.30.0", "CNT", "", 8},
+                                    {"Magma", "ECB", "", 0},
+                                    {"Magma", "CBC", "", 24},
+                                    {"Magma", "CFB", "", 16},
+                                    {"Magma", "OFB", "", 8},
+                                    {"Magma", "CTR", "A", 4},
+                                    {"Magma", "CTR", "", 4}};
+    const Start &pick = streams[input.byte() % std::size(streams)];
+    const Buf key = input.bytes(32), iv = input.bytes(pick.ivlen),
+              mac_iv = input.bytes(8);
+    const char *set =
+        input.byte() % 2 ? "1.2.643.2.2.31.1" : "1.2.643.2.2.30.0";
     const auto text = [](const char *t) {
         RXSTRING r;
         r.strptr = const_cast<char *>(t);
@@ -389,29 +440,38 @@ Buf make_state(FuzzInput &input, bool mac) {
         r.strlength = b.size();
         return r;
     };
-    const bool ecb = std::strcmp(mode, "ECB") == 0;
     const bool decrypt = input.byte() % 2;
     RXSTRING argv[5];
     ULONG argc = 5;
-    if (mac) {
+    kapril_function *start =
+        decrypt ? kapril_decryptstart : kapril_encryptstart;
+    kapril_function *more = nullptr;
+    switch (kind) {
+    case StateKind::Stream:
+        argv[0] = bytes(key);
+        argv[1] = text(pick.cipher);
+        argv[2] = text(pick.mode);
+        argv[3] = bytes(iv);
+        argv[4] = text(pick.options);
+        break;
+    case StateKind::Imit:
         argv[0] = bytes(key);
         argv[1] = text(set);
         argv[2] = text("8");
-        argv[3] = bytes(iv);
-        argv[4] = text(options);
-    } else {
+        argv[3] = bytes(mac_iv);
+        argv[4] = text(input.byte() % 2 ? "M" : "");
+        start = kapril_imitstart;
+        more = kapril_imitcontinue;
+        break;
+    case StateKind::Cmac:
         argv[0] = bytes(key);
-        argv[1] = text(set);
-        argv[2] = text(mode);
-        argv[3] = ecb ? text("") : bytes(iv);
-        argv[4] =
-            text(std::strcmp(mode, "CFB") == 0 || std::strcmp(mode, "CNT") == 0
-                     ? options
-                     : "");
+        argv[1] = text(input.byte() % 2 ? "Magma" : set);
+        argv[2] = text("5");
+        argc = 3;
+        start = kapril_cmacstart;
+        more = kapril_cmaccontinue;
+        break;
     }
-    kapril_function *start = mac       ? kapril_imitstart
-                             : decrypt ? kapril_decryptstart
-                                       : kapril_encryptstart;
     char buffer[256];
     RXSTRING result;
     result.strptr = buffer;
@@ -420,13 +480,13 @@ Buf make_state(FuzzInput &input, bool mac) {
     Buf state(result.strptr, result.strptr + result.strlength);
     if (result.strptr != buffer)
         direct_release(result.strptr);
-    if (mac) {
+    if (more != nullptr) {
         // More of the message, past a section at times.
         const Buf data = input.bytes(input.below(2100));
-        RXSTRING more[2] = {bytes(data), bytes(state)};
+        RXSTRING next[2] = {bytes(data), bytes(state)};
         result.strptr = buffer;
         result.strlength = sizeof buffer;
-        FUZZ_CHECK(kapril_imitcontinue(&direct_host, 2, more, &result) == 0);
+        FUZZ_CHECK(more(&direct_host, 2, next, &result) == 0);
         state.assign(result.strptr, result.strptr + result.strlength);
         if (result.strptr != buffer)
             direct_release(result.strptr);

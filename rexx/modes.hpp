@@ -15,8 +15,8 @@ namespace kapril {
 bool run_stream(State &st, const unsigned char *in, unsigned char *out,
                 std::size_t len);
 
-// MACs: absorbs len more bytes of the message; the MAC of the message so
-// far into mac (st.maclen bytes).
+// MACs (the IMIT, CMAC and Magma's MAC): absorbs len more bytes of the
+// message; the MAC of the message so far into mac (st.maclen bytes).
 bool absorb_mac(State &st, const unsigned char *in, std::size_t len);
 bool mac_result(const State &st, unsigned char *mac);
 

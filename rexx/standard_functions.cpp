@@ -21,26 +21,69 @@ constexpr ULONG kDigest = VELMORAN_HASH94_BYTES;
 // The largest result of one call of KAPRIL_pbkdf2.
 constexpr uint64_t kMaxDerived = 0x7fffffff;
 
-// The options argument: none, or M (CryptoPro key meshing) where allowed.
-bool read_options(ULONG argc, const RXSTRING *argv, ULONG i, bool meshable,
+// The options argument: none, or the one option the mode allows (M,
+// CryptoPro key meshing; A, CTR-ACPKM), as the bit it sets.
+bool read_options(ULONG argc, const RXSTRING *argv, ULONG i, uint8_t allowed,
                   State &st) {
     if (absent(argc, argv, i))
         return true;
-    if (!meshable || !word_is(argv[i], "M"))
+    if (allowed == kMeshing && word_is(argv[i], "M"))
+        st.options = kMeshing;
+    else if (allowed == kAcpkm && word_is(argv[i], "A"))
+        st.options = kAcpkm;
+    else
         return false;
-    st.options = kMeshing;
     return true;
 }
 
-// An optional 8-byte IV into st.value; required says whether it must be
-// there or must not.
-bool read_iv(ULONG argc, const RXSTRING *argv, ULONG i, bool allowed,
-             bool required, State &st) {
-    if (absent(argc, argv, i))
-        return !required;
-    if (!allowed || argv[i].strlength != kBlock)
+// The IV lengths a mode takes: none, one length, or whole blocks up to
+// Magma's longest register.
+enum class IvRule { None, Block, MagmaCtr, Register };
+
+IvRule iv_rule(const State &st) {
+    if (st.mode == Mode::Ecb)
+        return IvRule::None;
+    if (!st.magma())
+        return IvRule::Block;
+    return st.mode == Mode::Ctr ? IvRule::MagmaCtr : IvRule::Register;
+}
+
+bool iv_fits(IvRule rule, ULONG n) {
+    switch (rule) {
+    case IvRule::None: return n == 0;
+    case IvRule::Block: return n == kBlock;
+    case IvRule::MagmaCtr: return n == VELMORAN_MAGMA_CTR_IV_BYTES;
+    case IvRule::Register:
+        return n >= kBlock && n <= VELMORAN_MAGMA_MAX_IV_BYTES &&
+               n % kBlock == 0;
+    }
+    return false;
+}
+
+// The IV argument, absent meaning none, into st.value.
+bool read_iv(ULONG argc, const RXSTRING *argv, ULONG i, IvRule rule,
+             State &st) {
+    const ULONG n = absent(argc, argv, i) ? 0 : argv[i].strlength;
+    if (!iv_fits(rule, n))
         return false;
-    std::memcpy(st.value, argv[i].strptr, kBlock);
+    std::memcpy(st.value, n > 0 ? argv[i].strptr : "", n);
+    // Under a set every value is a block, zero for ECB.
+    st.value_len = static_cast<uint8_t>(st.magma() ? n : kBlock);
+    return true;
+}
+
+// The IMIT's optional IV: 8 bytes, zero when absent.
+bool read_imit_iv(ULONG argc, const RXSTRING *argv, ULONG i, State &st) {
+    return absent(argc, argv, i) || read_iv(argc, argv, i, IvRule::Block, st);
+}
+
+// An optional MAC length from 1 to max, the default when absent.
+bool read_length(ULONG argc, const RXSTRING *argv, ULONG i, uint8_t fallback,
+                 uint64_t min, uint64_t max, uint8_t *length) {
+    uint64_t n = fallback;
+    if (!absent(argc, argv, i) && (!read_count(argv[i], max, &n) || n < min))
+        return false;
+    *length = static_cast<uint8_t>(n);
     return true;
 }
 
@@ -51,33 +94,41 @@ bool read_key(const RXSTRING &key, State &st) {
     return true;
 }
 
+// The option a mode allows: meshing for CFB and the counter mode under a
+// set, ACPKM for Magma's CTR.
+uint8_t option_of(const State &st) {
+    if (st.magma())
+        return st.mode == Mode::Ctr ? kAcpkm : 0;
+    return st.mode == Mode::Cfb || st.mode == Mode::Cnt ? kMeshing : 0;
+}
+
 // key, cipher, mode [, iv [, options]] from argv[first].
 bool start_cipher(State &st, Kind kind, ULONG argc, const RXSTRING *argv,
                   ULONG first) {
     st.kind = kind;
-    if (!read_key(argv[first], st) || !find_set(argv[first + 1], &st.cipher) ||
-        !find_mode(argv[first + 2], &st.mode))
-        return false;
-    const bool ecb = st.mode == Mode::Ecb;
-    return read_iv(argc, argv, first + 3, !ecb, !ecb, st) &&
-           read_options(argc, argv, first + 4,
-                        st.mode == Mode::Cfb || st.mode == Mode::Cnt, st);
+    return read_key(argv[first], st) &&
+           find_cipher(argv[first + 1], &st.cipher) &&
+           find_mode(argv[first + 2], st.magma(), &st.mode) &&
+           read_iv(argc, argv, first + 3, iv_rule(st), st) &&
+           read_options(argc, argv, first + 4, option_of(st), st);
 }
 
 // key, set [, length [, iv [, options]]] from argv[first].
 bool start_imit(State &st, ULONG argc, const RXSTRING *argv, ULONG first) {
     st.kind = Kind::Imit;
-    st.maclen = 4;
-    uint64_t length = 0;
-    if (!read_key(argv[first], st) || !find_set(argv[first + 1], &st.cipher))
-        return false;
-    if (!absent(argc, argv, first + 2)) {
-        if (!read_count(argv[first + 2], 8, &length))
-            return false;
-        st.maclen = static_cast<uint8_t>(length);
-    }
-    return read_iv(argc, argv, first + 3, true, false, st) &&
-           read_options(argc, argv, first + 4, true, st);
+    return read_key(argv[first], st) && find_set(argv[first + 1], &st.cipher) &&
+           read_length(argc, argv, first + 2, 4, 1, 8, &st.maclen) &&
+           read_imit_iv(argc, argv, first + 3, st) &&
+           read_options(argc, argv, first + 4, kMeshing, st);
+}
+
+// key, cipher [, length] from argv[first]: CMAC under a set, Magma's MAC.
+bool start_cmac(State &st, ULONG argc, const RXSTRING *argv, ULONG first) {
+    st.kind = Kind::Cmac;
+    return read_key(argv[first], st) &&
+           find_cipher(argv[first + 1], &st.cipher) &&
+           read_length(argc, argv, first + 2, VELMORAN_MAGMA_MAC_BYTES, 1,
+                       VELMORAN_MAGMA_MAC_BYTES, &st.maclen);
 }
 
 bool whole_blocks(const State &st, ULONG len) {
@@ -166,10 +217,16 @@ APIRET next_call(Kind kind, const kapril_host *host, ULONG argc,
     return kOk;
 }
 
-// A MAC state argument back.
-bool read_mac_state(const RXSTRING &s, State &st) {
-    return read_state(s, &st) && st.kind == Kind::Imit;
+// A MAC state argument of the kind back.
+bool read_mac_state(const RXSTRING &s, Kind kind, State &st) {
+    return read_state(s, &st) && st.kind == kind;
 }
+
+// MAC functions: one call, start, continue, final; the start's arguments
+// after the data, count from min to max.
+using MacStart = bool(State &, ULONG, const RXSTRING *, ULONG);
+APIRET mac_final_call(Kind kind, const kapril_host *host, ULONG argc,
+                      const RXSTRING *argv, PRXSTRING result);
 
 APIRET mac_output(const State &st, const kapril_host *host, PRXSTRING result) {
     const RXSTRING original = *result;
@@ -215,6 +272,90 @@ APIRET digest_result(const kapril_host *host, PRXSTRING result, ULONG size,
     return kOk;
 }
 
+APIRET mac_call(MacStart *start, ULONG min, ULONG max, const kapril_host *host,
+                ULONG argc, const RXSTRING *argv, PRXSTRING result) {
+    State st;
+    if (!count_between(argc, argv, min + 1, max + 1) ||
+        !start(st, argc, argv, 1) || !absorb(st, argv[0]))
+        return kBadCall;
+    return mac_output(st, host, result);
+}
+
+APIRET mac_start_call(MacStart *start, ULONG min, ULONG max,
+                      const kapril_host *host, ULONG argc, const RXSTRING *argv,
+                      PRXSTRING result) {
+    State st;
+    if (!count_between(argc, argv, min, max) || !start(st, argc, argv, 0))
+        return kBadCall;
+    return state_result(st, host, result);
+}
+
+APIRET mac_continue_call(Kind kind, const kapril_host *host, ULONG argc,
+                         const RXSTRING *argv, PRXSTRING result) {
+    State st;
+    if (argc != 2 || argv[0].strptr == nullptr ||
+        !read_mac_state(argv[1], kind, st) || !absorb(st, argv[0]))
+        return kBadCall;
+    return state_result(st, host, result);
+}
+
+APIRET mac_final_call(Kind kind, const kapril_host *host, ULONG argc,
+                      const RXSTRING *argv, PRXSTRING result) {
+    State st;
+    if (argc != 1 || !read_mac_state(argv[0], kind, st))
+        return kBadCall;
+    return mac_output(st, host, result);
+}
+
+// MGM: data, key, nonce, ad [, taglen]; encryption returns the ciphertext
+// and the tag, decryption takes them and returns the plaintext.
+APIRET mgm_call(bool decrypt, const kapril_host *host, ULONG argc,
+                const RXSTRING *argv, PRXSTRING result) {
+    uint8_t taglen = 0;
+    if (!count_between(argc, argv, 4, 5) || argv[1].strlength != kKey ||
+        argv[2].strptr == nullptr ||
+        argv[2].strlength != VELMORAN_MGM_NONCE_BYTES ||
+        !read_length(argc, argv, 4, VELMORAN_MGM_MAX_TAG_BYTES,
+                     VELMORAN_MGM_MIN_TAG_BYTES, VELMORAN_MGM_MAX_TAG_BYTES,
+                     &taglen))
+        return kBadCall;
+    const RXSTRING &data = argv[0], &ad = argv[3];
+    if (decrypt && data.strlength < taglen)
+        return kBadCall;
+    const ULONG len = decrypt ? data.strlength - taglen : data.strlength;
+    const ULONG size = decrypt ? len : len + taglen;
+    const RXSTRING original = *result;
+    unsigned char *out = result_storage(host, result, size);
+    if (out == nullptr)
+        return kBadCall;
+    const bool done =
+        decrypt
+            ? ok(velmoran_magma_mgm_decrypt,
+                 static_cast<const void *>(argv[1].strptr),
+                 static_cast<const void *>(argv[2].strptr),
+                 static_cast<const void *>(ad.strptr),
+                 static_cast<size_t>(ad.strlength),
+                 static_cast<const void *>(data.strptr),
+                 static_cast<void *>(out), static_cast<size_t>(len),
+                 static_cast<const void *>(data.strptr + len),
+                 static_cast<size_t>(taglen))
+            : ok(velmoran_magma_mgm_encrypt,
+                 static_cast<const void *>(argv[1].strptr),
+                 static_cast<const void *>(argv[2].strptr),
+                 static_cast<const void *>(ad.strptr),
+                 static_cast<size_t>(ad.strlength),
+                 static_cast<const void *>(data.strptr),
+                 static_cast<void *>(out), static_cast<size_t>(len),
+                 static_cast<void *>(out + len), static_cast<size_t>(taglen));
+    if (!done) {
+        wipe(out, size);
+        restore_result(host, result, original);
+        return kBadCall;
+    }
+    result->strlength = size;
+    return kOk;
+}
+
 } // namespace
 
 extern "C" APIRET kapril_encrypt(const kapril_host *host, ULONG argc,
@@ -249,36 +390,52 @@ extern "C" APIRET kapril_decryptnext(const kapril_host *host, ULONG argc,
 
 extern "C" APIRET kapril_imit(const kapril_host *host, ULONG argc,
                               const RXSTRING *argv, PRXSTRING result) {
-    State st;
-    if (!count_between(argc, argv, 3, 6) || !start_imit(st, argc, argv, 1) ||
-        !absorb(st, argv[0]))
-        return kBadCall;
-    return mac_output(st, host, result);
+    return mac_call(start_imit, 2, 5, host, argc, argv, result);
 }
 
 extern "C" APIRET kapril_imitstart(const kapril_host *host, ULONG argc,
                                    const RXSTRING *argv, PRXSTRING result) {
-    State st;
-    if (!count_between(argc, argv, 2, 5) || !start_imit(st, argc, argv, 0))
-        return kBadCall;
-    return state_result(st, host, result);
+    return mac_start_call(start_imit, 2, 5, host, argc, argv, result);
 }
 
 extern "C" APIRET kapril_imitcontinue(const kapril_host *host, ULONG argc,
                                       const RXSTRING *argv, PRXSTRING result) {
-    State st;
-    if (argc != 2 || argv[0].strptr == nullptr ||
-        !read_mac_state(argv[1], st) || !absorb(st, argv[0]))
-        return kBadCall;
-    return state_result(st, host, result);
+    return mac_continue_call(Kind::Imit, host, argc, argv, result);
 }
 
 extern "C" APIRET kapril_imitfinal(const kapril_host *host, ULONG argc,
                                    const RXSTRING *argv, PRXSTRING result) {
-    State st;
-    if (argc != 1 || !read_mac_state(argv[0], st))
-        return kBadCall;
-    return mac_output(st, host, result);
+    return mac_final_call(Kind::Imit, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_cmac(const kapril_host *host, ULONG argc,
+                              const RXSTRING *argv, PRXSTRING result) {
+    return mac_call(start_cmac, 2, 3, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_cmacstart(const kapril_host *host, ULONG argc,
+                                   const RXSTRING *argv, PRXSTRING result) {
+    return mac_start_call(start_cmac, 2, 3, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_cmaccontinue(const kapril_host *host, ULONG argc,
+                                      const RXSTRING *argv, PRXSTRING result) {
+    return mac_continue_call(Kind::Cmac, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_cmacfinal(const kapril_host *host, ULONG argc,
+                                   const RXSTRING *argv, PRXSTRING result) {
+    return mac_final_call(Kind::Cmac, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_mgmencrypt(const kapril_host *host, ULONG argc,
+                                    const RXSTRING *argv, PRXSTRING result) {
+    return mgm_call(false, host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_mgmdecrypt(const kapril_host *host, ULONG argc,
+                                    const RXSTRING *argv, PRXSTRING result) {
+    return mgm_call(true, host, argc, argv, result);
 }
 
 extern "C" APIRET kapril_hash94(const kapril_host *host, ULONG argc,

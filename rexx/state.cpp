@@ -48,29 +48,21 @@ bool word_is(const RXSTRING &s, const char *word) {
 
 namespace {
 
-// The fields make sense together: what a start and any run of calls can
-// leave, nothing else.
-bool consistent(const State &st) {
-    if (st.cipher >= VELMORAN_SBOX_COUNT)
-        return false;
-    const uint64_t before = st.position - st.section;
-    if (st.section > st.position)
-        return false;
-    if (st.kind == Kind::Imit) {
-        // A later section holds more than a block, so that the context that
-        // takes it up never sees a message of one block.
-        return st.mode == Mode::None && (st.options & ~kMeshing) == 0 &&
-               st.maclen >= 1 && st.maclen <= 8 && st.section <= kMaxCarried &&
-               before % kSection == 0 && (before == 0 || st.section > 8);
-    }
-    if ((st.kind != Kind::Encrypt && st.kind != Kind::Decrypt) ||
-        st.maclen != 0)
+bool all_zero(const unsigned char *p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != 0)
+            return false;
+    return true;
+}
+
+// Under a set: ECB, CBC, CFB and the counter mode, 8-byte values.
+bool set_stream_fits(const State &st, uint64_t before) {
+    if (st.value_len != VELMORAN_BLOCK_BYTES)
         return false;
     switch (st.mode) {
     case Mode::Ecb:
-        for (unsigned char b : st.value)
-            if (b != 0)
-                return false;
+        if (!all_zero(st.value, st.value_len))
+            return false;
         [[fallthrough]];
     case Mode::Cbc:
         return st.options == 0 && st.section == 0 && st.position % 8 == 0;
@@ -78,7 +70,57 @@ bool consistent(const State &st) {
     case Mode::Cnt:
         return (st.options & ~kMeshing) == 0 && st.section < kSection &&
                before % kSection == 0;
-    case Mode::None: break;
+    default: return false;
+    }
+}
+
+// Magma: registers of 1 to 8 blocks, the CTR IV of 4 bytes; CFB and OFB
+// restart at a block boundary, CTR from its position.
+bool magma_stream_fits(const State &st, uint64_t before) {
+    const bool reg = st.value_len >= 8 && st.value_len % 8 == 0;
+    switch (st.mode) {
+    case Mode::Ecb:
+        return st.value_len == 0 && st.options == 0 && st.section == 0 &&
+               st.position % 8 == 0;
+    case Mode::Cbc:
+        return reg && st.options == 0 && st.section == 0 &&
+               st.position % 8 == 0;
+    case Mode::Cfb:
+    case Mode::Ofb:
+        return reg && st.options == 0 && st.section < 8 && before % 8 == 0;
+    case Mode::Ctr:
+        return st.value_len == VELMORAN_MAGMA_CTR_IV_BYTES &&
+               (st.options & ~kAcpkm) == 0 && st.section == 0;
+    default: return false;
+    }
+}
+
+// The fields make sense together: what a start and any run of calls can
+// leave, nothing else.
+bool consistent(const State &st) {
+    if (st.cipher > kMagma || st.section > st.position ||
+        st.value_len > sizeof st.value)
+        return false;
+    const uint64_t before = st.position - st.section;
+    switch (st.kind) {
+    case Kind::Imit:
+        // A later section holds more than a block, so that the context that
+        // takes it up never sees a message of one block.
+        return !st.magma() && st.value_len == 8 && st.mode == Mode::None &&
+               (st.options & ~kMeshing) == 0 && st.maclen >= 1 &&
+               st.maclen <= 8 && st.section <= kMaxCarried &&
+               before % kSection == 0 && (before == 0 || st.section > 8);
+    case Kind::Cmac:
+        // The message's last 1 to 8 bytes wait for the final block; the
+        // value is the CBC-MAC of the blocks before them.
+        return st.value_len == 8 && st.mode == Mode::None && st.options == 0 &&
+               st.maclen >= 1 && st.maclen <= 8 && st.section <= 8 &&
+               before % 8 == 0 && (st.position == 0) == (st.section == 0) &&
+               (before > 0 || all_zero(st.value, 8));
+    case Kind::Encrypt:
+    case Kind::Decrypt:
+        return st.maclen == 0 && (st.magma() ? magma_stream_fits(st, before)
+                                             : set_stream_fits(st, before));
     }
     return false;
 }
@@ -90,7 +132,7 @@ const velmoran_sbox *sbox_of(const State &st) {
 }
 
 ULONG state_bytes(const State &st) {
-    return kHeader + sizeof st.value + kCounts + st.carried() + kCheck;
+    return kHeader + st.value_len + kCounts + st.carried() + kCheck;
 }
 
 bool write_state(const State &st, unsigned char *out) {
@@ -102,12 +144,12 @@ bool write_state(const State &st, unsigned char *out) {
     p[7] = static_cast<unsigned char>(st.mode);
     p[8] = st.options;
     p[9] = st.maclen;
-    p[10] = sizeof st.value;
+    p[10] = st.value_len;
     p[11] = 0;
     std::memcpy(p + 12, st.key, 32);
     p += kHeader;
-    std::memcpy(p, st.value, sizeof st.value);
-    p += sizeof st.value;
+    std::memcpy(p, st.value, st.value_len);
+    p += st.value_len;
     store64(p, st.position);
     store32(p + 8, st.section);
     store32(p + 12, st.carried());
@@ -119,13 +161,14 @@ bool write_state(const State &st, unsigned char *out) {
 
 bool read_state(const RXSTRING &s, State *st) {
     const auto *p = reinterpret_cast<const unsigned char *>(s.strptr);
-    const ULONG fixed = kHeader + sizeof st->value + kCounts + kCheck;
-    if (p == nullptr || s.strlength < fixed || s.strlength > kMaxStateBytes)
+    if (p == nullptr || s.strlength < kHeader || s.strlength > kMaxStateBytes)
         return false;
+    const uint8_t value_len = p[10];
+    const ULONG fixed = kHeader + value_len + kCounts + kCheck;
     if (std::memcmp(p, kTag, 4) != 0 || p[4] != kVersion || p[11] != 0 ||
-        p[10] != sizeof st->value)
+        value_len > sizeof st->value || s.strlength < fixed)
         return false;
-    const unsigned char *counts = p + kHeader + sizeof st->value;
+    const unsigned char *counts = p + kHeader + value_len;
     const uint32_t carried = load32(counts + 12);
     if (carried > kMaxCarried || s.strlength != fixed + carried)
         return false;
@@ -139,7 +182,8 @@ bool read_state(const RXSTRING &s, State *st) {
     st->options = p[8];
     st->maclen = p[9];
     std::memcpy(st->key, p + 12, 32);
-    std::memcpy(st->value, p + kHeader, sizeof st->value);
+    st->value_len = value_len;
+    std::memcpy(st->value, p + kHeader, value_len);
     st->position = load64(counts);
     st->section = load32(counts + 8);
     std::memcpy(st->data, counts + kCounts, carried);
@@ -162,16 +206,25 @@ bool find_set(const RXSTRING &name, uint8_t *set) {
     return false;
 }
 
-bool find_mode(const RXSTRING &name, Mode *mode) {
+bool find_cipher(const RXSTRING &name, uint8_t *cipher) {
+    if (word_is(name, "MAGMA")) {
+        *cipher = kMagma;
+        return true;
+    }
+    return find_set(name, cipher);
+}
+
+bool find_mode(const RXSTRING &name, bool magma, Mode *mode) {
     static constexpr struct {
         const char *name;
         Mode mode;
-    } modes[] = {{"ECB", Mode::Ecb},
-                 {"CBC", Mode::Cbc},
-                 {"CFB", Mode::Cfb},
-                 {"CNT", Mode::Cnt}};
+        bool set, magma;
+    } modes[] = {
+        {"ECB", Mode::Ecb, true, true},  {"CBC", Mode::Cbc, true, true},
+        {"CFB", Mode::Cfb, true, true},  {"CNT", Mode::Cnt, true, false},
+        {"OFB", Mode::Ofb, false, true}, {"CTR", Mode::Ctr, false, true}};
     for (const auto &m : modes)
-        if (word_is(name, m.name)) {
+        if ((magma ? m.magma : m.set) && word_is(name, m.name)) {
             *mode = m.mode;
             return true;
         }

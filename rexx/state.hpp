@@ -21,22 +21,36 @@ constexpr uint32_t kSection = 1024;
 // that its context sees at least two blocks of the next.
 constexpr uint32_t kMaxCarried = kSection + 8;
 
-enum class Kind : uint8_t { Encrypt = 1, Decrypt = 2, Imit = 3 };
-enum class Mode : uint8_t { None = 0, Ecb = 1, Cbc = 2, Cfb = 3, Cnt = 4 };
+enum class Kind : uint8_t { Encrypt = 1, Decrypt = 2, Imit = 3, Cmac = 4 };
+enum class Mode : uint8_t {
+    None = 0,
+    Ecb = 1,
+    Cbc = 2,
+    Cfb = 3,
+    Cnt = 4, // the counter mode under a set
+    Ofb = 5, // Magma's modes
+    Ctr = 6,
+};
 
-// Option bits.
+// Option bits: CryptoPro key meshing (sets), CTR-ACPKM (Magma).
 constexpr uint8_t kMeshing = 1;
+constexpr uint8_t kAcpkm = 2;
+
+// The cipher after the standard sets: Magma.
+constexpr uint8_t kMagma = VELMORAN_SBOX_COUNT;
 
 struct State {
     Kind kind = Kind::Encrypt;
-    uint8_t cipher = 0; // the S-box set: its place in velmoran_sbox_at
+    uint8_t cipher = 0; // a set's place in velmoran_sbox_at, or kMagma
     Mode mode = Mode::None;
     uint8_t options = 0;
-    uint8_t maclen = 0;          // MACs: bytes of the result
-    unsigned char key[32] = {};  // the key of the current section
-    unsigned char value[8] = {}; // the IV, register or MAC state it starts from
-    uint64_t position = 0;       // bytes of the stream so far
-    uint32_t section = 0;        // of them, bytes in the current section
+    uint8_t maclen = 0;         // MACs: bytes of the result
+    unsigned char key[32] = {}; // the key of the current section
+    // The IV, register or MAC state the section starts from.
+    unsigned char value[VELMORAN_MAGMA_MAX_IV_BYTES] = {};
+    uint8_t value_len = VELMORAN_BLOCK_BYTES;
+    uint64_t position = 0; // bytes of the stream so far
+    uint32_t section = 0;  // of them, bytes in the current section
     unsigned char data[kMaxCarried] = {}; // CFB and MACs: those bytes' input
 
     State() = default;
@@ -45,15 +59,19 @@ struct State {
     ~State() { wipe(this, sizeof *this); }
 
     bool meshing() const { return (options & kMeshing) != 0; }
+    bool magma() const { return cipher == kMagma; }
     bool decrypting() const { return kind == Kind::Decrypt; }
     // How many of data's bytes the state carries.
     uint32_t carried() const {
-        return mode == Mode::Cfb || kind == Kind::Imit ? section : 0;
+        return mode == Mode::Cfb || kind == Kind::Imit || kind == Kind::Cmac
+                   ? section
+                   : 0;
     }
 };
 
 // The largest state string.
-constexpr ULONG kMaxStateBytes = 12 + 32 + 8 + 16 + kMaxCarried + 8;
+constexpr ULONG kMaxStateBytes =
+    12 + 32 + VELMORAN_MAGMA_MAX_IV_BYTES + 16 + kMaxCarried + 8;
 
 const velmoran_sbox *sbox_of(const State &st);
 
@@ -69,10 +87,14 @@ bool read_state(const RXSTRING &s, State *st);
 // takes it; its place in velmoran_sbox_at's order.
 bool find_set(const RXSTRING &name, uint8_t *set);
 
+// A set, as find_set reads it, or Magma in any case.
+bool find_cipher(const RXSTRING &name, uint8_t *cipher);
+
 // Whether s is the word, in any case.
 bool word_is(const RXSTRING &s, const char *word);
 
-// ECB, CBC, CFB or CNT in any case.
-bool find_mode(const RXSTRING &name, Mode *mode);
+// In any case: ECB, CBC, CFB or CNT under a set; ECB, CBC, CFB, OFB or
+// CTR for Magma.
+bool find_mode(const RXSTRING &name, bool magma, Mode *mode);
 
 } // namespace kapril

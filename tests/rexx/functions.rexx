@@ -18,7 +18,8 @@ names = 'GOSTLoadFuncs GOSTDropFuncs KAPRIL_blockencrypt KAPRIL_blockdecrypt',
         'KAPRIL_decrypt KAPRIL_encryptstart KAPRIL_decryptstart',
         'KAPRIL_encryptnext KAPRIL_decryptnext KAPRIL_imit KAPRIL_imitstart',
         'KAPRIL_imitcontinue KAPRIL_imitfinal KAPRIL_hash94 KAPRIL_hmac94',
-        'KAPRIL_pbkdf2'
+        'KAPRIL_pbkdf2 KAPRIL_cmac KAPRIL_cmacstart KAPRIL_cmaccontinue',
+        'KAPRIL_cmacfinal KAPRIL_mgmencrypt KAPRIL_mgmdecrypt'
 call check 'registered after GOSTLoadFuncs', registered(names), words(names)
 
 /* Control functions take no argument; a refused call changes nothing. */
