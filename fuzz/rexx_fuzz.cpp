@@ -244,7 +244,11 @@ enum class StateKind { Stream, Imit, Cmac };
 Buf make_state(FuzzInput &input, StateKind kind);
 
 HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
-    if (takes_words(call.function) && input.byte() % 4 != 0) {
+    // PBKDF2's counts from the word list alone, so that no call runs for
+    // long: the package takes any count the library does.
+    const bool pbkdf2_count =
+        call.function == kapril_id_KAPRIL_pbkdf2 && (i == 2 || i == 3);
+    if (takes_words(call.function) && (pbkdf2_count || input.byte() % 4 != 0)) {
         const std::vector<Arg> kinds = arguments_of(call.function);
         const Arg kind = i < kinds.size() ? kinds[i] : Arg::Data;
         switch (kind) {
