@@ -1,6 +1,7 @@
-// The standard interface from REXX: encryption and decryption under any
-// standard S-box set in one call or in pieces, the IMIT likewise, the hash
-// under a set, its HMAC and PBKDF2. A stream in pieces keeps its state in
+// The standard interface and Magma from REXX: encryption and decryption
+// under any standard S-box set or Magma in one call or in pieces, the IMIT,
+// CMAC and Magma's MAC likewise, MGM, the hash under a set, its HMAC and
+// PBKDF2. A stream in pieces keeps its state in
 // a variable of the caller named by an argument, as the CFB and OFB
 // functions keep their register; a MAC in pieces passes its state from
 // call to call as KAPRIL_hashcontinue passes a hash context.
