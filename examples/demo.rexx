@@ -1,4 +1,4 @@
-/* demo.rexx - every function of the KAPRIL package on a short text.
+/* demo.rexx - the functions of the KAPRIL package on a short text.
    Run it with libkapril.so on the loader's path:
      LD_LIBRARY_PATH=build/lib regina examples/demo.rexx */
 options NOEXT_COMMANDS_AS_FUNCS   /* an unknown function is error 43 */
@@ -42,6 +42,20 @@ ofb = KAPRIL_ofbencrypt(text, key, 'REG', 'OFS')
 say 'ofbencrypt        ' c2x(ofb)
 reg = iv; ofs = 0
 say 'ofbdecrypt        ' c2x(KAPRIL_ofbdecrypt(ofb, key, 'REG', 'OFS'))
+
+/* The standard interface, under a set named by OID or identifier: the
+   counter mode with CryptoPro key meshing, in two pieces whose state lives
+   in STATE, gives the bytes of one call; then the CryptoPro hash. */
+set  = 'id-Gost28147-89-CryptoPro-A-ParamSet'
+key32 = left(key, 32)                       /* here keys are 32 bytes */
+state = KAPRIL_encryptstart(key32, set, 'CNT', iv, 'M')
+cnt = KAPRIL_encryptnext(left(text, 6), 'STATE')
+cnt = cnt || KAPRIL_encryptnext(substr(text, 7), 'STATE')
+drop state                                  /* it holds the key */
+say 'encrypt CNT (6+8) ' c2x(cnt)
+say 'same in one call  ' (cnt == KAPRIL_encrypt(text, key32, set, 'CNT', iv, 'M'))
+say 'decrypt CNT       ' KAPRIL_decrypt(cnt, key32, set, 'CNT', iv, 'M')
+say 'hash94 CryptoPro  ' c2x(KAPRIL_hash94('abc', '1.2.643.2.2.30.1'))
 
 /* The hash: an update, more data into a copy of its 132-byte context,
    then the digest. */

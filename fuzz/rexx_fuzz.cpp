@@ -1,11 +1,14 @@
 // The REXX functions of KAPRIL with random argument vectors: 0 to
-// 6 arguments, each omitted (null), empty, short or long, and a return
-// buffer of the size an interpreter may give. The stream functions run
-// inside an embedded Regina (RexxStart), so that their variable fetches and
-// write-backs go through its real variable pool, on register and offset
-// variables of any value, or none; the others are called directly with an
-// allocator of the target's own. Every string lives in a heap block of
-// exactly its length, so AddressSanitizer sees any access outside it.
+// 6 arguments, each omitted (null), empty, short or long, one of the words
+// the functions take (sets, modes, options, counts), and a return buffer
+// of the size an interpreter may give. The functions that work on the
+// caller's variables run inside an embedded Regina (RexxStart), so that
+// their variable fetches and write-backs go through its real variable pool,
+// on register, offset and state variables of any value, or none; the
+// others are called directly with an allocator of the target's own. State
+// strings are made by the package, then at times damaged. Every string
+// lives in a heap block of exactly its length, so AddressSanitizer sees
+// any access outside it.
 //
 // Each call returns 0 with a result that fits its storage, or 40 with the
 // return string untouched and, for the stream functions, the variables
@@ -21,6 +24,7 @@
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "kapril_internal.h"
+#include "state.hpp"
 #include "velmoran.h"
 
 namespace {
@@ -41,6 +45,9 @@ enum class Result {
     LikeData, // as long as the data
     Context,  // a hash context
     Digest,   // 32 bytes
+    State,    // a state string
+    Mac,      // 1 to 8 bytes
+    Any,      // any length
 };
 
 // What the target knows of each function: its argument count, whether it
@@ -67,6 +74,25 @@ Shape shape_of(unsigned f) {
     case kapril_id_KAPRIL_hashupdate: return {1, false, Result::Context};
     case kapril_id_KAPRIL_hashfinal: return {1, false, Result::Digest};
     case kapril_id_KAPRIL_hashcontinue: return {2, false, Result::Context};
+    case kapril_id_KAPRIL_encrypt:
+    case kapril_id_KAPRIL_decrypt: return {6, false, Result::LikeData};
+    case kapril_id_KAPRIL_encryptstart:
+    case kapril_id_KAPRIL_decryptstart:
+    case kapril_id_KAPRIL_imitstart: return {5, false, Result::State};
+    case kapril_id_KAPRIL_encryptnext:
+    case kapril_id_KAPRIL_decryptnext: return {2, true, Result::LikeData};
+    case kapril_id_KAPRIL_imit: return {6, false, Result::Mac};
+    case kapril_id_KAPRIL_imitcontinue: return {2, false, Result::State};
+    case kapril_id_KAPRIL_imitfinal: return {1, false, Result::Mac};
+    case kapril_id_KAPRIL_hash94: return {2, false, Result::Digest};
+    case kapril_id_KAPRIL_hmac94: return {3, false, Result::Digest};
+    case kapril_id_KAPRIL_pbkdf2: return {5, false, Result::Any};
+    case kapril_id_KAPRIL_cmac: return {4, false, Result::Mac};
+    case kapril_id_KAPRIL_cmacstart: return {3, false, Result::State};
+    case kapril_id_KAPRIL_cmaccontinue: return {2, false, Result::State};
+    case kapril_id_KAPRIL_cmacfinal: return {1, false, Result::Mac};
+    case kapril_id_KAPRIL_mgmencrypt:
+    case kapril_id_KAPRIL_mgmdecrypt: return {5, false, Result::Any};
     case KAPRIL_FUNCTION_COUNT: break;
     }
     std::abort();
@@ -78,6 +104,77 @@ bool is_stream(unsigned f) { return shape_of(f).stream; }
 bool takes_context(unsigned f, std::size_t i) {
     return (f == kapril_id_KAPRIL_hashfinal && i == 0) ||
            (f == kapril_id_KAPRIL_hashcontinue && i == 1);
+}
+
+// The functions of the standard interface, which take words.
+bool takes_words(unsigned f) { return f >= kapril_id_KAPRIL_encrypt; }
+
+// What each argument of the standard interface's functions is, so that
+// most calls get past the argument checks.
+enum class Arg {
+    Data,
+    Key,
+    Set,
+    Mode,
+    Iv,
+    Options,
+    Count,
+    Name,
+    ImitState,
+    CmacState,
+    Nonce,
+};
+
+std::vector<Arg> arguments_of(unsigned f) {
+    using enum Arg;
+    switch (static_cast<kapril_function_id>(f)) {
+    case kapril_id_KAPRIL_encrypt:
+    case kapril_id_KAPRIL_decrypt: return {Data, Key, Set, Mode, Iv, Options};
+    case kapril_id_KAPRIL_encryptstart:
+    case kapril_id_KAPRIL_decryptstart: return {Key, Set, Mode, Iv, Options};
+    case kapril_id_KAPRIL_encryptnext:
+    case kapril_id_KAPRIL_decryptnext: return {Data, Name};
+    case kapril_id_KAPRIL_imit: return {Data, Key, Set, Count, Iv, Options};
+    case kapril_id_KAPRIL_imitstart: return {Key, Set, Count, Iv, Options};
+    case kapril_id_KAPRIL_imitcontinue: return {Data, ImitState};
+    case kapril_id_KAPRIL_imitfinal: return {ImitState};
+    case kapril_id_KAPRIL_cmac: return {Data, Key, Set, Count};
+    case kapril_id_KAPRIL_cmacstart: return {Key, Set, Count};
+    case kapril_id_KAPRIL_cmaccontinue: return {Data, CmacState};
+    case kapril_id_KAPRIL_cmacfinal: return {CmacState};
+    case kapril_id_KAPRIL_mgmencrypt:
+    case kapril_id_KAPRIL_mgmdecrypt: return {Data, Key, Nonce, Data, Count};
+    case kapril_id_KAPRIL_hash94: return {Data, Set};
+    case kapril_id_KAPRIL_hmac94: return {Data, Data, Set};
+    case kapril_id_KAPRIL_pbkdf2: return {Data, Data, Count, Count, Set};
+    default: return {};
+    }
+}
+
+// Words of each kind the functions take, and some near them.
+const std::vector<const char *> &words_of(Arg kind) {
+    static const std::vector<const char *> sets = {
+        "1.2.643.2.2.30.0",
+        "1.2.643.2.2.30.1",
+        "1.2.643.2.2.31.1",
+        "1.2.643.7.1.2.5.1.1",
+        "id-Gost28147-89-CryptoPro-B-ParamSet",
+        "1.2.643.2.2.31.9",
+        "Magma"};
+    static const std::vector<const char *> modes = {"ECB", "cbc", "CFB",
+                                                    "CNT", "OFB", "CTR"};
+    static const std::vector<const char *> options = {"", "M", "m", "A", "MM"};
+    static const std::vector<const char *> counts = {
+        "1", "4", "8", "9", "0", "2", " 3 ", "1.5", "33", "x"};
+    static const std::vector<const char *> names = {"ST", "st", "NOVALUE",
+                                                    "REG", "A B"};
+    switch (kind) {
+    case Arg::Set: return sets;
+    case Arg::Mode: return modes;
+    case Arg::Options: return options;
+    case Arg::Count: return counts;
+    default: return names;
+    }
 }
 
 // A string in heap storage of exactly its length; null stands for an
@@ -107,7 +204,7 @@ struct HeapString {
 // sets, a compound one, and names that are unset, not in upper case (the
 // direct interface takes names as they are), or not symbols at all.
 const char *const variable_names[] = {"REG",  "OFS", "STEM.1", "NOVALUE", "reg",
-                                      "1REG", "A B", "REG.",   "OFS OFS"};
+                                      "1REG", "A B", "REG.",   "OFS OFS", "ST"};
 
 // One decoded call.
 struct Call {
@@ -117,7 +214,7 @@ struct Call {
     bool allocation_fails = false;
     // Stream functions: the variables' values, absent when unset.
     bool register_set = false, offset_set = false;
-    Buf register_value, offset_value;
+    Buf register_value, offset_value, state_value;
 
     ~Call() {
         for (HeapString &s : args)
@@ -142,7 +239,44 @@ struct Call {
     }
 };
 
+// The state strings the functions take.
+enum class StateKind { Stream, Imit, Cmac };
+Buf make_state(FuzzInput &input, StateKind kind);
+
 HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
+    // PBKDF2's counts from the word list alone, so that no call runs for
+    // long: the package takes any count the library does.
+    const bool pbkdf2_count =
+        call.function == kapril_id_KAPRIL_pbkdf2 && (i == 2 || i == 3);
+    if (takes_words(call.function) && (pbkdf2_count || input.byte() % 4 != 0)) {
+        const std::vector<Arg> kinds = arguments_of(call.function);
+        const Arg kind = i < kinds.size() ? kinds[i] : Arg::Data;
+        switch (kind) {
+        case Arg::Data:
+            return HeapString::copy_of(input.bytes(input.below(2100)));
+        case Arg::Key: return HeapString::copy_of(input.bytes(32));
+        case Arg::Iv:
+            return HeapString::copy_of(
+                input.bytes(input.byte() % 2 ? 8 : input.byte() % 4 * 4));
+        case Arg::ImitState:
+            return HeapString::copy_of(make_state(input, StateKind::Imit));
+        case Arg::CmacState:
+            return HeapString::copy_of(make_state(input, StateKind::Cmac));
+        case Arg::Nonce: {
+            // Good nonces, short ones, and ones with the top bit set.
+            Buf nonce = input.bytes(input.byte() % 4 == 0 ? 7 : 8);
+            if (!nonce.empty())
+                nonce[0] = static_cast<uint8_t>(
+                    nonce[0] & (input.byte() % 4 == 0 ? 0xff : 0x7f));
+            return HeapString::copy_of(nonce);
+        }
+        default: {
+            const auto &list = words_of(kind);
+            const char *word = list[input.byte() % list.size()];
+            return HeapString::copy_of(Buf(word, word + std::strlen(word)));
+        }
+        }
+    }
     switch (input.byte() % 5) {
     case 0: return HeapString{}; // omitted
     case 1: return HeapString::copy_of({});
@@ -188,6 +322,7 @@ void decode(FuzzInput &input, Call &call) {
     call.result_size = size_choice < 128 ? 256 : 132 + size_choice % 128;
     call.allocation_fails = input.byte() % 8 == 0;
     if (is_stream(call.function)) {
+        call.state_value = make_state(input, StateKind::Stream);
         const uint8_t set = input.byte();
         call.register_set = set % 8 != 0;
         call.offset_set = set / 8 % 8 != 0;
@@ -218,6 +353,9 @@ void check_result_length(const Call &call, ULONG length) {
     case Result::Context: FUZZ_CHECK(length == sizeof(GOST_hashcontext)); break;
     case Result::Digest: FUZZ_CHECK(length == 32); break;
     case Result::LikeData: FUZZ_CHECK(length == data || length == 1); break;
+    case Result::State: FUZZ_CHECK(length <= kapril::kMaxStateBytes); break;
+    case Result::Mac: FUZZ_CHECK(length >= 1 && length <= 8); break;
+    case Result::Any: break;
     }
 }
 
@@ -265,6 +403,104 @@ const kapril_host direct_host = {direct_allocate, direct_release,
                                  no_variable_pool, direct_register,
                                  direct_deregister};
 
+// A state string that the package made: a stream's or the IMIT's start
+// from chosen words, moved on over some data, and then at times with one
+// byte changed.
+Buf make_state(FuzzInput &input, StateKind kind) {
+    direct.allocation_fails = false;
+    struct Start {
+        const char *cipher, *mode, *options;
+        std::size_t ivlen;
+    };
+    static const Start streams[] = {{"1.2.643.2.2.31.1", "ECB", "", 0},
+                                    {"1.2.643.2.2.30.0", "CBC", "", 8},
+                                    {"1.2.643.2.2.31.1", "CFB", "M", 8},
+                                    {"1.2.643.2.2.31.2", "CNT", "M", 8},
+                                    {"1.2.643.2.2.30.0", "CNT", "", 8},
+                                    {"Magma", "ECB", "", 0},
+                                    {"Magma", "CBC", "", 24},
+                                    {"Magma", "CFB", "", 16},
+                                    {"Magma", "OFB", "", 8},
+                                    {"Magma", "CTR", "A", 4},
+                                    {"Magma", "CTR", "", 4}};
+    const Start &pick = streams[input.byte() % std::size(streams)];
+    const Buf key = input.bytes(32), iv = input.bytes(pick.ivlen),
+              mac_iv = input.bytes(8);
+    const char *set =
+        input.byte() % 2 ? "1.2.643.2.2.31.1" : "1.2.643.2.2.30.0";
+    const auto text = [](const char *t) {
+        RXSTRING r;
+        r.strptr = const_cast<char *>(t);
+        r.strlength = std::strlen(t);
+        return r;
+    };
+    static char nothing[1];
+    const auto bytes = [](const Buf &b) {
+        RXSTRING r;
+        r.strptr =
+            b.empty()
+                ? nothing
+                : reinterpret_cast<char *>(const_cast<uint8_t *>(b.data()));
+        r.strlength = b.size();
+        return r;
+    };
+    const bool decrypt = input.byte() % 2;
+    RXSTRING argv[5];
+    ULONG argc = 5;
+    kapril_function *start =
+        decrypt ? kapril_decryptstart : kapril_encryptstart;
+    kapril_function *more = nullptr;
+    switch (kind) {
+    case StateKind::Stream:
+        argv[0] = bytes(key);
+        argv[1] = text(pick.cipher);
+        argv[2] = text(pick.mode);
+        argv[3] = bytes(iv);
+        argv[4] = text(pick.options);
+        break;
+    case StateKind::Imit:
+        argv[0] = bytes(key);
+        argv[1] = text(set);
+        argv[2] = text("8");
+        argv[3] = bytes(mac_iv);
+        argv[4] = text(input.byte() % 2 ? "M" : "");
+        start = kapril_imitstart;
+        more = kapril_imitcontinue;
+        break;
+    case StateKind::Cmac:
+        argv[0] = bytes(key);
+        argv[1] = text(input.byte() % 2 ? "Magma" : set);
+        argv[2] = text("5");
+        argc = 3;
+        start = kapril_cmacstart;
+        more = kapril_cmaccontinue;
+        break;
+    }
+    char buffer[256];
+    RXSTRING result;
+    result.strptr = buffer;
+    result.strlength = sizeof buffer;
+    FUZZ_CHECK(start(&direct_host, argc, argv, &result) == 0);
+    Buf state(result.strptr, result.strptr + result.strlength);
+    if (result.strptr != buffer)
+        direct_release(result.strptr);
+    if (more != nullptr) {
+        // More of the message, past a section at times.
+        const Buf data = input.bytes(input.below(2100));
+        RXSTRING next[2] = {bytes(data), bytes(state)};
+        result.strptr = buffer;
+        result.strlength = sizeof buffer;
+        FUZZ_CHECK(more(&direct_host, 2, next, &result) == 0);
+        state.assign(result.strptr, result.strptr + result.strlength);
+        if (result.strptr != buffer)
+            direct_release(result.strptr);
+    }
+    if (input.byte() % 4 == 0 && !state.empty())
+        state[input.below(static_cast<uint32_t>(state.size()))] ^=
+            static_cast<uint8_t>(1 + input.byte() % 255);
+    return state;
+}
+
 // Runs the call with a return buffer of exactly its size; returns with
 // every piece of storage given back.
 void run_direct(const Call &call) {
@@ -301,6 +537,7 @@ void run_direct(const Call &call) {
 const char procedure[] =
     "if arg(1, 'E') then do; REG = arg(1); STEM.1 = arg(1); end\n"
     "if arg(2, 'E') then OFS = arg(2)\n"
+    "ST = arg(3)\n"
     "call KFUZZ\n"
     "return ''\n";
 
@@ -343,7 +580,7 @@ bool names_are_reg_and_ofs(const Call &call) {
 APIRET APIENTRY kfuzz(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
     const Call &call = *current;
     const Variable reg = fetch("REG"), ofs = fetch("OFS"),
-                   stem = fetch("STEM.1");
+                   stem = fetch("STEM.1"), st = fetch("ST");
 
     std::vector<RXSTRING> argv = call.argv();
     const RXSTRING before = call.fresh_result();
@@ -358,15 +595,24 @@ APIRET APIENTRY kfuzz(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
         FUZZ_CHECK(out.strptr == before.strptr &&
                    out.strlength == before.strlength);
         FUZZ_CHECK(reg_after == reg && ofs_after == ofs &&
-                   fetch("STEM.1") == stem);
+                   fetch("STEM.1") == stem && fetch("ST") == st);
     } else {
         check_result_length(call, out.strlength);
         if (out.strptr == before.strptr)
             FUZZ_CHECK(out.strlength <= before.strlength);
         else if (out.strptr != nullptr)
             RexxFreeMemory(out.strptr);
-        if (names_are_reg_and_ofs(call) &&
-            out.strlength == call.args[0].length) {
+        if (takes_words(call.function)) {
+            // The state variable, whichever it was, holds a good state.
+            const Variable after = fetch(
+                std::string(call.args[1].ptr, call.args[1].length).c_str());
+            RXSTRING text;
+            text.strptr = const_cast<char *>(after.value.data());
+            text.strlength = after.value.size();
+            kapril::State parsed;
+            FUZZ_CHECK(after.set && kapril::read_state(text, &parsed));
+        } else if (names_are_reg_and_ofs(call) &&
+                   out.strlength == call.args[0].length) {
             // The register keeps its length and its bytes past the 8th;
             // the offset is a position inside a block.
             FUZZ_CHECK(reg_after.set &&
@@ -389,7 +635,8 @@ void run_in_regina(const Call &call) {
         reg = HeapString::copy_of(call.register_value);
     if (call.offset_set)
         ofs = HeapString::copy_of(call.offset_value);
-    RXSTRING args[2] = {reg.rx(), ofs.rx()};
+    HeapString state = HeapString::copy_of(call.state_value);
+    RXSTRING args[3] = {reg.rx(), ofs.rx(), state.rx()};
     RXSTRING instore[2];
     instore[0].strptr = const_cast<char *>(procedure);
     instore[0].strlength = sizeof procedure - 1;
@@ -401,7 +648,7 @@ void run_in_regina(const Call &call) {
     returned.strlength = 0;
 
     current = &call;
-    const APIRET rc = RexxStart(2, args, "kapril_fuzz", instore, "SYSTEM",
+    const APIRET rc = RexxStart(3, args, "kapril_fuzz", instore, "SYSTEM",
                                 RXSUBROUTINE, nullptr, &return_code, &returned);
     current = nullptr;
     FUZZ_CHECK(rc == 0);
@@ -411,6 +658,7 @@ void run_in_regina(const Call &call) {
         RexxFreeMemory(instore[1].strptr);
     std::free(reg.ptr);
     std::free(ofs.ptr);
+    std::free(state.ptr);
 }
 
 } // namespace

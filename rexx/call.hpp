@@ -46,4 +46,19 @@ void restore_result(const kapril_host *host, PRXSTRING result,
 
 void wipe(void *p, std::size_t n);
 
+// Whether a call of the library succeeded: every velmoran_ function
+// returns 0, or -1 for an argument it refuses.
+template <class F, class... A> bool ok(F *f, A... a) { return f(a...) == 0; }
+
+// Argument i of a call with a variable count: absent when not passed,
+// omitted or empty, which all mean "the default".
+bool absent(ULONG argc, const RXSTRING *argv, ULONG i);
+
+// Arguments first to argc-1: between min and max of them, the first min
+// given (data arguments may be empty, but not omitted).
+bool count_between(ULONG argc, const RXSTRING *argv, ULONG min, ULONG max);
+
+// A whole number in decimal text, blanks around it allowed, from 1 to max.
+bool read_count(const RXSTRING &text, uint64_t max, uint64_t *value);
+
 } // namespace kapril

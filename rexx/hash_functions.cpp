@@ -1,6 +1,7 @@
 // The hash from REXX: one update from a fresh context, returned as the
 // context's 132 raw bytes, further data absorbed into a copy of such a
 // context, and the digest of such a context.
+#include "bytes.hpp"
 #include "call.hpp"
 #include "velmoran.h"
 
@@ -16,10 +17,9 @@ constexpr ULONG kDigest = 32;
 
 // pendingcount as the library reads it from the context's bytes.
 int32_t pending_count(const char *context) {
-    const auto *p = reinterpret_cast<const unsigned char *>(context) +
-                    offsetof(GOST_hashcontext, pendingcount);
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 |
-                                uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return static_cast<int32_t>(
+        load32(reinterpret_cast<const unsigned char *>(context) +
+               offsetof(GOST_hashcontext, pendingcount)));
 }
 
 // A context that the library can take: 132 bytes at least (the rest is
@@ -33,9 +33,11 @@ bool context_valid(const RXSTRING &context) {
 
 } // namespace
 
+// The data may be empty (an empty file): only an omitted argument is bad.
 extern "C" APIRET kapril_hashupdate(const kapril_host *host, ULONG argc,
                                     const RXSTRING *argv, PRXSTRING result) {
-    if (!arguments_valid(argc, argv, 1) || !fits_int32(argv[0].strlength))
+    if (argc != 1 || argv[0].strptr == nullptr ||
+        !fits_int32(argv[0].strlength))
         return kBadCall;
     unsigned char *out = result_storage(host, result, kContext);
     if (out == nullptr)

@@ -55,7 +55,26 @@ extern const kapril_host kapril_regina_host;
     X(KAPRIL_mac, kapril_mac)                                                  \
     X(KAPRIL_hashupdate, kapril_hashupdate)                                    \
     X(KAPRIL_hashfinal, kapril_hashfinal)                                      \
-    X(KAPRIL_hashcontinue, kapril_hashcontinue)
+    X(KAPRIL_hashcontinue, kapril_hashcontinue)                                \
+    X(KAPRIL_encrypt, kapril_encrypt)                                          \
+    X(KAPRIL_decrypt, kapril_decrypt)                                          \
+    X(KAPRIL_encryptstart, kapril_encryptstart)                                \
+    X(KAPRIL_decryptstart, kapril_decryptstart)                                \
+    X(KAPRIL_encryptnext, kapril_encryptnext)                                  \
+    X(KAPRIL_decryptnext, kapril_decryptnext)                                  \
+    X(KAPRIL_imit, kapril_imit)                                                \
+    X(KAPRIL_imitstart, kapril_imitstart)                                      \
+    X(KAPRIL_imitcontinue, kapril_imitcontinue)                                \
+    X(KAPRIL_imitfinal, kapril_imitfinal)                                      \
+    X(KAPRIL_hash94, kapril_hash94)                                            \
+    X(KAPRIL_hmac94, kapril_hmac94)                                            \
+    X(KAPRIL_pbkdf2, kapril_pbkdf2)                                            \
+    X(KAPRIL_cmac, kapril_cmac)                                                \
+    X(KAPRIL_cmacstart, kapril_cmacstart)                                      \
+    X(KAPRIL_cmaccontinue, kapril_cmaccontinue)                                \
+    X(KAPRIL_cmacfinal, kapril_cmacfinal)                                      \
+    X(KAPRIL_mgmencrypt, kapril_mgmencrypt)                                    \
+    X(KAPRIL_mgmdecrypt, kapril_mgmdecrypt)
 
 /* Each function's place in the list: kapril_id_GOSTLoadFuncs and so on. */
 #define KAPRIL_ID(exported, function) kapril_id_##exported,

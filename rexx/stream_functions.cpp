@@ -3,6 +3,7 @@
 // both, runs the library and writes both back.
 #include "call.hpp"
 #include "stream_offset.hpp"
+#include "variables.hpp"
 #include "velmoran.h"
 
 #include <cstdio>
@@ -15,80 +16,8 @@ namespace {
 
 constexpr ULONG kRegister = 8;
 
-// The register and offset variables of one call. The interpreter supplies
-// the storage of both fetched values; it is released when the call ends.
-class StreamVariables {
-  public:
-    StreamVariables(const kapril_host *host, const RXSTRING &register_name,
-                    const RXSTRING &offset_name)
-        : host_(host) {
-        std::memset(requests_, 0, sizeof requests_);
-        requests_[0].shvnext = &requests_[1];
-        requests_[0].shvname = register_name;
-        requests_[1].shvname = offset_name;
-        for (SHVBLOCK &r : requests_)
-            r.shvnamelen = r.shvname.strlength;
-    }
-
-    ~StreamVariables() {
-        if (fetched_[0].strptr != nullptr) {
-            // The register holds key stream material.
-            wipe(fetched_[0].strptr, fetched_[0].strlength);
-            host_->release(fetched_[0].strptr);
-        }
-        if (fetched_[1].strptr != nullptr)
-            host_->release(fetched_[1].strptr);
-    }
-
-    StreamVariables(const StreamVariables &) = delete;
-    StreamVariables &operator=(const StreamVariables &) = delete;
-
-    // One chain of two direct fetches. False when either name is bad or
-    // either variable has no value.
-    bool fetch() {
-        for (SHVBLOCK &r : requests_) {
-            r.shvcode = RXSHV_FETCH;
-            r.shvret = RXSHV_OK;
-            r.shvvalue.strptr = nullptr;
-            r.shvvalue.strlength = 0;
-            r.shvvaluelen = 0;
-        }
-        const APIRET rc = host_->variable_pool(requests_);
-        fetched_[0] = requests_[0].shvvalue;
-        fetched_[1] = requests_[1].shvvalue;
-        return rc == RXSHV_OK && requests_[0].shvret == RXSHV_OK &&
-               requests_[1].shvret == RXSHV_OK;
-    }
-
-    const RXSTRING &register_value() const { return fetched_[0]; }
-    const RXSTRING &offset_value() const { return fetched_[1]; }
-
-    // One chain of two direct sets: the register's own fetched storage,
-    // updated in place, and the offset as a single decimal digit.
-    bool store(int32_t offset) {
-        char digit = static_cast<char>('0' + offset);
-        requests_[0].shvvalue = fetched_[0];
-        requests_[0].shvvaluelen = fetched_[0].strlength;
-        requests_[1].shvvalue.strptr = &digit;
-        requests_[1].shvvalue.strlength = 1;
-        requests_[1].shvvaluelen = 1;
-        for (SHVBLOCK &r : requests_) {
-            r.shvcode = RXSHV_SET;
-            r.shvret = RXSHV_OK;
-        }
-        const APIRET rc = host_->variable_pool(requests_);
-        // A set reports RXSHV_NEWV for a variable that had no value, which a
-        // fetched variable always has; anything else is a failure.
-        const auto failed = [](UCHAR ret) { return (ret & ~RXSHV_NEWV) != 0; };
-        return (rc & ~RXSHV_NEWV) == 0 && !failed(requests_[0].shvret) &&
-               !failed(requests_[1].shvret);
-    }
-
-  private:
-    const kapril_host *host_;
-    SHVBLOCK requests_[2];
-    RXSTRING fetched_[2] = {};
-};
+// The register and offset variables of one call.
+using StreamVariables = Variables<2>;
 
 // Whether two names are one variable as the interpreter resolves them:
 // the name up to and including its first period (the whole of a simple
@@ -131,10 +60,10 @@ void put_text(const RXSTRING &s) {
 void trace_fetch(const RXSTRING &register_name, const RXSTRING &offset_name,
                  const StreamVariables &vars) {
     put_text(register_name);
-    std::printf(",<%lu bytes>,", vars.register_value().strlength);
+    std::printf(",<%lu bytes>,", vars.value(0).strlength);
     put_text(offset_name);
     std::fputc(',', stdout);
-    put_text(vars.offset_value());
+    put_text(vars.value(1));
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -158,13 +87,14 @@ APIRET stream_call(StreamCipher *cipher, bool traced, const kapril_host *host,
         return kBadCall;
     const bool trace = traced && trace_requested();
 
-    StreamVariables vars(host, argv[2], argv[3]);
+    const RXSTRING *const names[2] = {&argv[2], &argv[3]};
+    StreamVariables vars(host, names);
     if (!vars.fetch())
         return kBadCall;
     if (trace)
         trace_fetch(argv[2], argv[3], vars);
-    const RXSTRING &reg = vars.register_value();
-    const RXSTRING &offset_text = vars.offset_value();
+    const RXSTRING &reg = vars.value(0);
+    const RXSTRING &offset_text = vars.value(1);
     int32_t offset = 0;
     if (reg.strptr == nullptr || reg.strlength < kRegister ||
         !read_offset(offset_text.strptr, offset_text.strlength, &offset))
@@ -180,7 +110,11 @@ APIRET stream_call(StreamCipher *cipher, bool traced, const kapril_host *host,
 
     if (trace)
         trace_line("---");
-    const bool stored = vars.store(offset);
+    // The register's own fetched storage, updated in place, and the
+    // offset as a single decimal digit.
+    char digit = static_cast<char>('0' + offset);
+    RXSTRING values[2] = {reg, {1, &digit}};
+    const bool stored = vars.store(values);
     if (trace)
         trace_line("+++");
     if (!stored) {

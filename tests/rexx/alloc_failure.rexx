@@ -17,11 +17,24 @@ calls.4 = "KAPRIL_cfbencrypt(long, key, 'IV', 'OFS')"
 calls.5 = "KAPRIL_cfbdecrypt(long, key, 'IV', 'OFS')"
 calls.6 = "KAPRIL_ofbencrypt(long, key, 'IV', 'OFS')"
 calls.7 = "KAPRIL_ofbdecrypt(long, key, 'IV', 'OFS')"
-calls.0 = 7
+k32 = left(key, 32)
+set = '1.2.643.2.2.31.1'
+st = KAPRIL_encryptstart(k32, set, 'CFB', start, 'M')
+call KAPRIL_encryptnext left(long, 200), 'ST'
+saved = st
+/* A MAC state past 256 bytes: one that carries most of a section. */
+mst = KAPRIL_imitstart(k32, set)
+calls.8 = "KAPRIL_encrypt(long, k32, set, 'CNT', start)"
+calls.9 = "KAPRIL_decrypt(long, k32, set, 'CFB', start, 'M')"
+calls.10 = "KAPRIL_encryptnext(long, 'ST')"
+calls.11 = "KAPRIL_imitcontinue(long, mst)"
+calls.12 = "KAPRIL_pbkdf2('password', 'salt', 1, 257, '1.2.643.2.2.30.1')"
+calls.0 = 12
 do i = 1 to calls.0
    call check calls.i, raised(calls.i), 40
    call check calls.i 'register', iv, start
    call check calls.i 'offset', ofs, 2
+   call check calls.i 'state', st, saved
 end
 
 /* 256 bytes fit the interpreter's buffer: nothing is allocated. */
@@ -32,6 +45,11 @@ call check 'cfb 256', length(KAPRIL_cfbencrypt(left(long, 256), key, 'IV',,
 call check 'cfb 256 offset', ofs, 2
 call check 'mac', length(KAPRIL_mac(long, key)), 8
 call check 'hash', length(KAPRIL_hashfinal(KAPRIL_hashupdate(long))), 32
+call check 'next 256', length(KAPRIL_encryptnext(left(long, 256), 'ST')), 256
+call check 'next 256 state', st \== saved, 1
+call check 'imit', length(KAPRIL_imit(long, k32, set)), 4
+call check 'pbkdf2 256', length(KAPRIL_pbkdf2('p', 's', 1, 256,,
+           '1.2.643.2.2.30.1')), 256
 
 if failures = 0 then say 'alloc_failure: all passed'
 exit failures \= 0

@@ -14,7 +14,12 @@ call check 'GOSTLoadFuncs again', GOSTLoadFuncs(), ''
 names = 'GOSTLoadFuncs GOSTDropFuncs KAPRIL_blockencrypt KAPRIL_blockdecrypt',
         'KAPRIL_cbcencrypt KAPRIL_cbcdecrypt KAPRIL_cfbencrypt',
         'KAPRIL_cfbdecrypt KAPRIL_ofbencrypt KAPRIL_ofbdecrypt KAPRIL_mac',
-        'KAPRIL_hashupdate KAPRIL_hashfinal KAPRIL_hashcontinue'
+        'KAPRIL_hashupdate KAPRIL_hashfinal KAPRIL_hashcontinue KAPRIL_encrypt',
+        'KAPRIL_decrypt KAPRIL_encryptstart KAPRIL_decryptstart',
+        'KAPRIL_encryptnext KAPRIL_decryptnext KAPRIL_imit KAPRIL_imitstart',
+        'KAPRIL_imitcontinue KAPRIL_imitfinal KAPRIL_hash94 KAPRIL_hmac94',
+        'KAPRIL_pbkdf2 KAPRIL_cmac KAPRIL_cmacstart KAPRIL_cmaccontinue',
+        'KAPRIL_cmacfinal KAPRIL_mgmencrypt KAPRIL_mgmdecrypt'
 call check 'registered after GOSTLoadFuncs', registered(names), words(names)
 
 /* Control functions take no argument; a refused call changes nothing. */
@@ -103,6 +108,13 @@ do m = 1 to messages.0
    call check 'hash' m 'context', ctx, oracle('hash-update', messages.m)
    call check 'hash' m 'digest', KAPRIL_hashfinal(ctx), oracle('hash', messages.m)
 end
+/* The empty message: from an update of no data, or a continued one. */
+empty = x2c('ce85b99cc46752fffee35cab9a7b0278abb4c2d2055cff685af4912c49490f8d')
+call check 'hash of nothing', KAPRIL_hashfinal(KAPRIL_hashupdate('')), empty
+call check 'hash of nothing, continued', KAPRIL_hashfinal(,
+           KAPRIL_hashcontinue('', KAPRIL_hashupdate(''))), empty
+call check 'hash from nothing', KAPRIL_hashfinal(KAPRIL_hashcontinue('abc',,
+           KAPRIL_hashupdate(''))), KAPRIL_hashfinal(KAPRIL_hashupdate('abc'))
 ctx = KAPRIL_hashupdate('abc')
 call check 'hash longer context', KAPRIL_hashfinal(ctx || 'tail'),,
            KAPRIL_hashfinal(ctx)
@@ -173,7 +185,7 @@ bad.14 = "KAPRIL_mac('data')"
 bad.15 = "KAPRIL_mac('', 'key')"
 bad.16 = "KAPRIL_mac('data', 'key', 'x')"
 bad.17 = "KAPRIL_hashupdate()"
-bad.18 = "KAPRIL_hashupdate('')"
+bad.18 = "KAPRIL_hashupdate(,)"
 bad.19 = "KAPRIL_hashupdate('abc', ctx)"
 bad.20 = "KAPRIL_hashfinal()"
 bad.21 = "KAPRIL_hashfinal('')"
