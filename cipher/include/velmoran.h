@@ -237,6 +237,24 @@ VELMORAN_API int velmoran_hash94_final(velmoran_hash94 *h, void *digest32);
 VELMORAN_API int velmoran_hash94_clear(velmoran_hash94 *h);
 
 /*
+ * A live context as VELMORAN_HASH94_STATE_BYTES bytes of a fixed layout,
+ * and back, for a caller that carries a hash from one process or call to
+ * another in a store of its own (a REXX procedure hashing a file in
+ * pieces). The layout holds no pointer: the tag "V94S", a version, the
+ * set's index, the kind, the pending count, then the chaining value, the
+ * checksum, the bit count (words little-endian) and the pending bytes.
+ * save writes exactly that many bytes (len must be at least that) and
+ * leaves h as it is; restore sets h up from them, -1 for anything save
+ * could not have written. What the bytes hold is as secret as the message
+ * hashed so far.
+ */
+#define VELMORAN_HASH94_STATE_BYTES 136
+VELMORAN_API int velmoran_hash94_save(const velmoran_hash94 *h, void *state,
+                                      size_t len);
+VELMORAN_API int velmoran_hash94_restore(velmoran_hash94 *h, const void *state,
+                                         size_t len);
+
+/*
  * Multi-buffer hashing, for a caller with many messages at once (a
  * checksum tool with many files): velmoran_hash94_update(h[i], data[i],
  * len) for each i < count, the messages' whole blocks stepped side by side
@@ -274,6 +292,18 @@ VELMORAN_API int velmoran_hmac94_update(velmoran_hmac94 *m, const void *data,
                                         size_t len);
 VELMORAN_API int velmoran_hmac94_final(velmoran_hmac94 *m, void *mac32);
 VELMORAN_API int velmoran_hmac94_clear(velmoran_hmac94 *m);
+
+/*
+ * As velmoran_hash94_save and _restore, for an HMAC context: the tag
+ * "V9HS", a version, then its inner and outer hash states as
+ * velmoran_hash94_save writes them. The outer state is made from the key:
+ * the bytes are as secret as the key.
+ */
+#define VELMORAN_HMAC94_STATE_BYTES (8 + 2 * VELMORAN_HASH94_STATE_BYTES)
+VELMORAN_API int velmoran_hmac94_save(const velmoran_hmac94 *m, void *state,
+                                      size_t len);
+VELMORAN_API int velmoran_hmac94_restore(velmoran_hmac94 *m, const void *state,
+                                         size_t len);
 
 /*
  * PBKDF2 (RFC 2898, RFC 4357 section 4) with HMAC_GOSTR3411: outlen bytes
