@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 
 namespace velmoran_fuzz {
@@ -29,6 +30,29 @@ split_points(const std::vector<uint32_t> &values, std::size_t size,
         points.push_back(v % (size / unit + 1) * unit);
     std::sort(points.begin(), points.end());
     return points;
+}
+
+// One call f(c, in, out, n) per piece of in between the split points, each
+// piece in a buffer of its own size, in place when `in_place`; the pieces'
+// results put together.
+template <class Context, class Call>
+std::vector<unsigned char>
+run_pieces(Context &c, Call f, const std::vector<unsigned char> &in,
+           const std::vector<std::size_t> &points, bool in_place) {
+    using Buf = std::vector<unsigned char>;
+    Buf out(in.size());
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const std::size_t from = points[i], n = points[i + 1] - from;
+        Buf piece(in.begin() + static_cast<std::ptrdiff_t>(from),
+                  in.begin() + static_cast<std::ptrdiff_t>(from + n));
+        Buf result(n);
+        FUZZ_CHECK(f(&c, piece.data(), in_place ? piece.data() : result.data(),
+                     n) == 0);
+        const Buf &got = in_place ? piece : result;
+        std::copy(got.begin(), got.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    return out;
 }
 
 } // namespace velmoran_fuzz

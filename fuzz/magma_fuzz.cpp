@@ -53,19 +53,7 @@ Buf run(Mode *f, const Buf &key, const Buf &iv, unsigned flags, const Buf &in,
     velmoran_magma c;
     FUZZ_CHECK(
         velmoran_magma_init(&c, key.data(), iv.data(), iv.size(), flags) == 0);
-    Buf out(in.size());
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const std::size_t from = points[i], n = points[i + 1] - from;
-        Buf piece(in.begin() + static_cast<std::ptrdiff_t>(from),
-                  in.begin() + static_cast<std::ptrdiff_t>(from + n));
-        Buf result(n);
-        FUZZ_CHECK(f(&c, piece.data(), in_place ? piece.data() : result.data(),
-                     n) == 0);
-        const Buf &got = in_place ? piece : result;
-        std::copy(got.begin(), got.end(),
-                  out.begin() + static_cast<std::ptrdiff_t>(from));
-    }
-    return out;
+    return velmoran_fuzz::run_pieces(c, f, in, points, in_place);
 }
 
 } // namespace

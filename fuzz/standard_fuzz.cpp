@@ -46,19 +46,7 @@ Buf run(Mode *f, const velmoran_sbox *s, const Buf &key, const Buf &iv,
         bool in_place) {
     velmoran_cipher c;
     FUZZ_CHECK(velmoran_cipher_init(&c, s, key.data(), iv.data(), flags) == 0);
-    Buf out(in.size());
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const std::size_t from = points[i], n = points[i + 1] - from;
-        Buf piece(in.begin() + static_cast<std::ptrdiff_t>(from),
-                  in.begin() + static_cast<std::ptrdiff_t>(from + n));
-        Buf result(n);
-        FUZZ_CHECK(f(&c, piece.data(), in_place ? piece.data() : result.data(),
-                     n) == 0);
-        const Buf &got = in_place ? piece : result;
-        std::copy(got.begin(), got.end(),
-                  out.begin() + static_cast<std::ptrdiff_t>(from));
-    }
-    return out;
+    return velmoran_fuzz::run_pieces(c, f, in, points, in_place);
 }
 
 // The counter mode built on libgcrypt's ECB.
