@@ -31,9 +31,14 @@ inline uint32_t add_end_around(uint32_t x, uint32_t c) {
 inline uint32_t ofb_step0(uint32_t w) { return add_end_around(w, 0x01010101u); }
 inline uint32_t ofb_step1(uint32_t w) { return add_end_around(w, 0x01010104u); }
 
+// Four lanes of a counter word, a vector GCC lowers to the target's
+// registers (SSE2 on x86-64).
+using Lanes = uint32_t __attribute__((vector_size(16)));
+
 // A counter word that adds C modulo 2^32 at each step; k steps add k C.
 template <uint32_t C> struct WrappingWord {
     static uint32_t add(uint32_t x, uint32_t d) { return x + d; }
+    static Lanes add(Lanes x, Lanes d) { return x + d; }
     static constexpr uint32_t steps(uint32_t k) { return k * C; }
 };
 
@@ -49,46 +54,69 @@ template <uint32_t C> struct EndAroundWord {
         const uint64_t s = uint64_t(x) + d;
         return static_cast<uint32_t>(s) + static_cast<uint32_t>(s >> 32);
     }
+    // A lane's compare is -1 where the sum wrapped: subtracting it adds the
+    // carry back in.
+    static Lanes add(Lanes x, Lanes d) {
+        const Lanes s = x + d;
+        return s - reinterpret_cast<Lanes>(s < d);
+    }
     static constexpr uint32_t steps(uint32_t k) {
         return static_cast<uint32_t>(uint64_t(k) * C % 0xffffffffu);
     }
 };
 
 // Both words stepped before each block. fill() makes counter block i from
-// the start directly, kCounterLanes blocks apart, so the blocks of a run form
-// no chain of dependent steps, and the compiler can run the lanes side by side.
+// the start directly, in eight lanes one step apart that then move eight
+// steps at a time, so the blocks of a run form no chain of dependent
+// steps, and the lanes run side by side in vector registers. The loop ends
+// on the run's length, never on a counter word, which may be secret.
 template <class Word0, class Word1> struct WordCounter {
-    static constexpr std::size_t kCounterLanes = 8;
     // fill() writes at most this many blocks a call.
     static constexpr std::size_t kMaxBlocks = 128;
 
     static void fill(unsigned char *ctr, unsigned char *out, std::size_t n) {
         const uint32_t c0 = load32(ctr), c1 = load32(ctr + 4);
-        uint32_t w0[kCounterLanes], w1[kCounterLanes];
-        for (std::size_t j = 0; j < kCounterLanes; ++j) {
-            w0[j] = Word0::add(c0, Word0::steps(uint32_t(j + 1)));
-            w1[j] = Word1::add(c1, Word1::steps(uint32_t(j + 1)));
-        }
-        // The step of a group, opaque to the optimiser, which would
-        // otherwise end the loop on a compare of a counter word: a secret.
-        uint32_t step0 = Word0::steps(kCounterLanes);
-        asm("" : "+r"(step0));
+        // Lanes j and j + 4 of each word: blocks j and j + 4 of a group.
+        Lanes w0[2], w1[2];
+        for (int h = 0; h < 2; ++h)
+            for (int j = 0; j < 4; ++j) {
+                const auto k = static_cast<uint32_t>(4 * h + j + 1);
+                w0[h][j] = Word0::add(c0, Word0::steps(k));
+                w1[h][j] = Word1::add(c1, Word1::steps(k));
+            }
+        const Lanes step0 = Lanes{} + Word0::steps(8),
+                    step1 = Lanes{} + Word1::steps(8);
         std::size_t i = 0;
-        for (; i + kCounterLanes <= n; i += kCounterLanes) {
-            for (std::size_t j = 0; j < kCounterLanes; ++j) {
-                store32(out + 8 * (i + j), w0[j]);
-                store32(out + 8 * (i + j) + 4, w1[j]);
-                w0[j] = Word0::add(w0[j], step0);
-                w1[j] = Word1::add(w1[j], Word1::steps(kCounterLanes));
+        for (; i + 8 <= n; i += 8) {
+            for (int h = 0; h < 2; ++h) {
+                store_blocks(out + 8 * (i + 4 * h), w0[h], w1[h]);
+                w0[h] = Word0::add(w0[h], step0);
+                w1[h] = Word1::add(w1[h], step1);
             }
         }
         for (std::size_t j = 0; i + j < n; ++j) {
-            store32(out + 8 * (i + j), w0[j]);
-            store32(out + 8 * (i + j) + 4, w1[j]);
+            store32(out + 8 * (i + j), w0[j / 4][j % 4]);
+            store32(out + 8 * (i + j) + 4, w1[j / 4][j % 4]);
         }
         const auto k = static_cast<uint32_t>(n);
         store32(ctr, Word0::add(c0, Word0::steps(k)));
         store32(ctr + 4, Word1::add(c1, Word1::steps(k)));
+    }
+
+  private:
+    // Four blocks: lane j of w0 and of w1 make block j.
+    static void store_blocks(unsigned char *out, Lanes w0, Lanes w1) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        const Lanes low = __builtin_shuffle(w0, w1, Lanes{0, 4, 1, 5});
+        const Lanes high = __builtin_shuffle(w0, w1, Lanes{2, 6, 3, 7});
+        __builtin_memcpy(out, &low, 16);
+        __builtin_memcpy(out + 16, &high, 16);
+#else
+        for (int j = 0; j < 4; ++j) {
+            store32(out + 8 * j, w0[j]);
+            store32(out + 8 * j + 4, w1[j]);
+        }
+#endif
     }
 };
 
