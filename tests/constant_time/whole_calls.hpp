@@ -184,6 +184,21 @@ inline std::vector<WholeCall> constant_time_calls() {
                     velmoran_imit_update(&m, in.data.data(), 1040) == 0 &&
                     velmoran_imit_final(&m, out.data(), 8) == 0;
          }},
+        // The comparison of a MAC with a guess: its result is kept as a
+        // byte, not branched on, so only velmoran_verify itself is seen.
+        {"velmoran_verify of an IMIT and a guess", 40,
+         [](Inputs &in, Buf &out) {
+             out.assign(9, 0);
+             velmoran_imit m;
+             const bool ok =
+                 velmoran_imit_init(&m, nullptr, in.key.data(), in.iv.data(),
+                                    0) == 0 &&
+                 velmoran_imit_update(&m, in.data.data(), 32) == 0 &&
+                 velmoran_imit_final(&m, out.data(), 8) == 0;
+             out[8] = static_cast<unsigned char>(
+                 velmoran_verify(out.data(), in.data.data() + 32, 8));
+             return ok;
+         }},
         {"GOST_hashupdate and GOST_hashfinal, as 500 + 540", 1040,
          [](Inputs &in, Buf &out) {
              out.assign(32, 0);
