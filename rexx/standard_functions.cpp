@@ -1,10 +1,10 @@
 // The standard interface and Magma from REXX: encryption and decryption
 // under any standard S-box set or Magma in one call or in pieces, the IMIT,
 // CMAC and Magma's MAC likewise, MGM, the hash under a set, its HMAC and
-// PBKDF2. A stream in pieces keeps its state in
-// a variable of the caller named by an argument, as the CFB and OFB
-// functions keep their register; a MAC in pieces passes its state from
-// call to call as KAPRIL_hashcontinue passes a hash context.
+// PBKDF2. A stream in pieces keeps its state in a variable of the caller
+// named by an argument, as the CFB and OFB functions keep their register;
+// a MAC, the hash and its HMAC in pieces pass their state from call to
+// call as KAPRIL_hashcontinue passes a hash context.
 #include "call.hpp"
 #include "modes.hpp"
 #include "state.hpp"
@@ -308,6 +308,81 @@ APIRET mac_final_call(Kind kind, const kapril_host *host, ULONG argc,
     return mac_output(st, host, result);
 }
 
+// The hash and its HMAC in pieces: the library's context saved into a
+// state's data after each call and set up from it again at the next.
+struct Hash94 {
+    using Context = velmoran_hash94;
+    static constexpr Kind kind = Kind::Hash;
+    static constexpr auto save = velmoran_hash94_save;
+    static constexpr auto restore = velmoran_hash94_restore;
+    static constexpr auto update = velmoran_hash94_update;
+    static constexpr auto final = velmoran_hash94_final;
+    static constexpr auto clear = velmoran_hash94_clear;
+};
+
+struct Hmac94 {
+    using Context = velmoran_hmac94;
+    static constexpr Kind kind = Kind::Hmac;
+    static constexpr auto save = velmoran_hmac94_save;
+    static constexpr auto restore = velmoran_hmac94_restore;
+    static constexpr auto update = velmoran_hmac94_update;
+    static constexpr auto final = velmoran_hmac94_final;
+    static constexpr auto clear = velmoran_hmac94_clear;
+};
+
+template <class T> struct Live {
+    typename T::Context c{};
+    Live() = default;
+    Live(const Live &) = delete;
+    Live &operator=(const Live &) = delete;
+    ~Live() { T::clear(&c); }
+};
+
+// The context as a state string, the result.
+template <class T>
+APIRET context_state(const Live<T> &x, const kapril_host *host,
+                     PRXSTRING result) {
+    State st;
+    st.kind = T::kind;
+    st.value_len = 0;
+    if (!ok(T::save, &x.c, static_cast<void *>(st.data),
+            static_cast<size_t>(st.carried())))
+        return kBadCall;
+    return state_result(st, host, result);
+}
+
+// A state string of the kind back as a context.
+template <class T> bool context_of(const RXSTRING &s, Live<T> &x) {
+    State st;
+    return read_mac_state(s, T::kind, st) &&
+           ok(T::restore, &x.c, static_cast<const void *>(st.data),
+              static_cast<size_t>(st.carried()));
+}
+
+// data, state: the state moved on over the data, which may be empty.
+template <class T>
+APIRET context_continue(const kapril_host *host, ULONG argc,
+                        const RXSTRING *argv, PRXSTRING result) {
+    Live<T> x;
+    if (argc != 2 || argv[0].strptr == nullptr || !context_of(argv[1], x) ||
+        !ok(T::update, &x.c, static_cast<const void *>(argv[0].strptr),
+            static_cast<size_t>(argv[0].strlength)))
+        return kBadCall;
+    return context_state(x, host, result);
+}
+
+// state: the digest or MAC of everything it has taken.
+template <class T>
+APIRET context_final(const kapril_host *host, ULONG argc, const RXSTRING *argv,
+                     PRXSTRING result) {
+    Live<T> x;
+    if (argc != 1 || !context_of(argv[0], x))
+        return kBadCall;
+    return digest_result(host, result, kDigest, [&](unsigned char *out) {
+        return ok(T::final, &x.c, static_cast<void *>(out));
+    });
+}
+
 // MGM: data, key, nonce, ad [, taglen]; encryption returns the ciphertext
 // and the tag, decryption takes them and returns the plaintext.
 APIRET mgm_call(bool decrypt, const kapril_host *host, ULONG argc,
@@ -478,6 +553,50 @@ extern "C" APIRET kapril_hmac94(const kapril_host *host, ULONG argc,
         velmoran_hmac94_clear(&m);
         return done;
     });
+}
+
+extern "C" APIRET kapril_hash94start(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    const velmoran_sbox *s = nullptr;
+    Live<Hash94> x;
+    if (argc != 1 || !read_set(argv[0], &s) ||
+        !ok(velmoran_hash94_init, &x.c, s))
+        return kBadCall;
+    return context_state(x, host, result);
+}
+
+extern "C" APIRET kapril_hash94continue(const kapril_host *host, ULONG argc,
+                                        const RXSTRING *argv,
+                                        PRXSTRING result) {
+    return context_continue<Hash94>(host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_hash94final(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    return context_final<Hash94>(host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_hmac94start(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    const velmoran_sbox *s = nullptr;
+    Live<Hmac94> x;
+    if (argc != 2 || argv[0].strptr == nullptr || !read_set(argv[1], &s) ||
+        !ok(velmoran_hmac94_init, &x.c, s,
+            static_cast<const void *>(argv[0].strptr),
+            static_cast<size_t>(argv[0].strlength)))
+        return kBadCall;
+    return context_state(x, host, result);
+}
+
+extern "C" APIRET kapril_hmac94continue(const kapril_host *host, ULONG argc,
+                                        const RXSTRING *argv,
+                                        PRXSTRING result) {
+    return context_continue<Hmac94>(host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_hmac94final(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    return context_final<Hmac94>(host, argc, argv, result);
 }
 
 extern "C" APIRET kapril_pbkdf2(const kapril_host *host, ULONG argc,
