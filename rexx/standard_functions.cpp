@@ -311,12 +311,15 @@ APIRET mac_final_call(Kind kind, const kapril_host *host, ULONG argc,
 // The hash and its HMAC in pieces: the library's context saved into a
 // state's data after each call and set up from it again at the next.
 //
-// In the saved bytes (velmoran.h gives their order) the pending count is
-// the byte after the tag, version, set and kind, and the 32 pending bytes
-// close them. velmoran_hash94_save writes the bytes of the last block past
-// the count as they stand, and restore takes none but zeros there: the
-// package clears them, which also keeps old message bytes out of the
-// string.
+// In the saved bytes (velmoran.h gives their order) the kind and the
+// pending count are the bytes after the tag, version and set, and the 32
+// pending bytes close them. velmoran_hash94_save writes the bytes of the
+// last block past the count as they stand, and restore takes none but
+// zeros there: the package clears them, which also keeps old message bytes
+// out of the string. The package's hashes are never of the public-data
+// kind, whose kernel is not constant-time: a state of that kind is not
+// one it wrote (the library refuses it in an HMAC state itself).
+constexpr std::size_t kKind = 6;
 constexpr std::size_t kPendingCount = 7;
 constexpr std::size_t kPending = 8 + 3 * 32;
 static_assert(kPending + 32 == VELMORAN_HASH94_STATE_BYTES);
@@ -336,6 +339,7 @@ struct Hash94 {
     static constexpr auto final = velmoran_hash94_final;
     static constexpr auto clear = velmoran_hash94_clear;
     static void tidy(unsigned char *saved) { clear_past_pending(saved); }
+    static bool ours(const unsigned char *saved) { return saved[kKind] == 0; }
 };
 
 struct Hmac94 {
@@ -351,6 +355,7 @@ struct Hmac94 {
         clear_past_pending(saved + 8);
         clear_past_pending(saved + 8 + VELMORAN_HASH94_STATE_BYTES);
     }
+    static bool ours(const unsigned char *) { return true; }
 };
 
 template <class T> struct Live {
@@ -378,7 +383,7 @@ APIRET context_state(const Live<T> &x, const kapril_host *host,
 // A state string of the kind back as a context.
 template <class T> bool context_of(const RXSTRING &s, Live<T> &x) {
     State st;
-    return read_mac_state(s, T::kind, st) &&
+    return read_mac_state(s, T::kind, st) && T::ours(st.data) &&
            ok(T::restore, &x.c, static_cast<const void *>(st.data),
               static_cast<size_t>(st.carried()));
 }

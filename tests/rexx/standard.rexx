@@ -416,7 +416,8 @@ hforms.15 = forge(hgood, 66, 'FF'x)           /* its set */
 hforms.16 = forge(hgood, 67, '02'x)           /* its kind */
 hforms.17 = forge(hgood, 68, '20'x)           /* its pending count */
 hforms.18 = forge(hgood, 60 + 104 + 32, '01'x) /* a byte past the pending */
-hforms.0 = 18
+hforms.19 = forge(hgood, 67, '01'x)           /* public data: never ours */
+hforms.0 = 19
 do f = 1 to hforms.0
    hst = hforms.f
    call check 'forged hash state' f, raised("KAPRIL_hash94continue('d', hst)"),,
