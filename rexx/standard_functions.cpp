@@ -351,9 +351,11 @@ struct Hmac94 {
     static constexpr auto final = velmoran_hmac94_final;
     static constexpr auto clear = velmoran_hmac94_clear;
     // The tag and version, then the inner and the outer hash.
+    static constexpr std::size_t kInner =
+        VELMORAN_HMAC94_STATE_BYTES - 2 * VELMORAN_HASH94_STATE_BYTES;
     static void tidy(unsigned char *saved) {
-        clear_past_pending(saved + 8);
-        clear_past_pending(saved + 8 + VELMORAN_HASH94_STATE_BYTES);
+        clear_past_pending(saved + kInner);
+        clear_past_pending(saved + kInner + VELMORAN_HASH94_STATE_BYTES);
     }
     static bool ours(const unsigned char *) { return true; }
 };
