@@ -45,7 +45,8 @@ say 'ofbdecrypt        ' c2x(KAPRIL_ofbdecrypt(ofb, key, 'REG', 'OFS'))
 
 /* The standard interface, under a set named by OID or identifier: the
    counter mode with CryptoPro key meshing, in two pieces whose state lives
-   in STATE, gives the bytes of one call; then the CryptoPro hash. */
+   in STATE, gives the bytes of one call; then the CryptoPro hash, in one
+   call and in pieces through a state string. */
 set  = 'id-Gost28147-89-CryptoPro-A-ParamSet'
 key32 = left(key, 32)                       /* here keys are 32 bytes */
 state = KAPRIL_encryptstart(key32, set, 'CNT', iv, 'M')
@@ -56,6 +57,10 @@ say 'encrypt CNT (6+8) ' c2x(cnt)
 say 'same in one call  ' (cnt == KAPRIL_encrypt(text, key32, set, 'CNT', iv, 'M'))
 say 'decrypt CNT       ' KAPRIL_decrypt(cnt, key32, set, 'CNT', iv, 'M')
 say 'hash94 CryptoPro  ' c2x(KAPRIL_hash94('abc', '1.2.643.2.2.30.1'))
+hash = KAPRIL_hash94start('1.2.643.2.2.30.1')
+hash = KAPRIL_hash94continue('a', hash)
+hash = KAPRIL_hash94continue('bc', hash)
+say 'hash94 in pieces  ' c2x(KAPRIL_hash94final(hash))
 
 /* The hash: an update, more data into a copy of its 132-byte context,
    then the digest. */

@@ -86,6 +86,12 @@ Shape shape_of(unsigned f) {
     case kapril_id_KAPRIL_imitfinal: return {1, false, Result::Mac};
     case kapril_id_KAPRIL_hash94: return {2, false, Result::Digest};
     case kapril_id_KAPRIL_hmac94: return {3, false, Result::Digest};
+    case kapril_id_KAPRIL_hash94start: return {1, false, Result::State};
+    case kapril_id_KAPRIL_hmac94start:
+    case kapril_id_KAPRIL_hash94continue:
+    case kapril_id_KAPRIL_hmac94continue: return {2, false, Result::State};
+    case kapril_id_KAPRIL_hash94final:
+    case kapril_id_KAPRIL_hmac94final: return {1, false, Result::Digest};
     case kapril_id_KAPRIL_pbkdf2: return {5, false, Result::Any};
     case kapril_id_KAPRIL_cmac: return {4, false, Result::Mac};
     case kapril_id_KAPRIL_cmacstart: return {3, false, Result::State};
@@ -122,6 +128,8 @@ enum class Arg {
     Name,
     ImitState,
     CmacState,
+    HashState,
+    HmacState,
     Nonce,
 };
 
@@ -146,6 +154,12 @@ std::vector<Arg> arguments_of(unsigned f) {
     case kapril_id_KAPRIL_mgmdecrypt: return {Data, Key, Nonce, Data, Count};
     case kapril_id_KAPRIL_hash94: return {Data, Set};
     case kapril_id_KAPRIL_hmac94: return {Data, Data, Set};
+    case kapril_id_KAPRIL_hash94start: return {Set};
+    case kapril_id_KAPRIL_hash94continue: return {Data, HashState};
+    case kapril_id_KAPRIL_hash94final: return {HashState};
+    case kapril_id_KAPRIL_hmac94start: return {Data, Set};
+    case kapril_id_KAPRIL_hmac94continue: return {Data, HmacState};
+    case kapril_id_KAPRIL_hmac94final: return {HmacState};
     case kapril_id_KAPRIL_pbkdf2: return {Data, Data, Count, Count, Set};
     default: return {};
     }
@@ -240,8 +254,16 @@ struct Call {
 };
 
 // The state strings the functions take.
-enum class StateKind { Stream, Imit, Cmac };
+enum class StateKind { Stream, Imit, Cmac, Hash, Hmac };
 Buf make_state(FuzzInput &input, StateKind kind);
+
+// A state argument: mostly of the kind the function takes, at times of
+// another.
+HeapString state_argument(FuzzInput &input, StateKind kind) {
+    if (input.byte() % 8 == 0)
+        kind = static_cast<StateKind>(input.byte() % 5);
+    return HeapString::copy_of(make_state(input, kind));
+}
 
 HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
     // PBKDF2's counts from the word list alone, so that no call runs for
@@ -258,10 +280,10 @@ HeapString decode_argument(FuzzInput &input, const Call &call, std::size_t i) {
         case Arg::Iv:
             return HeapString::copy_of(
                 input.bytes(input.byte() % 2 ? 8 : input.byte() % 4 * 4));
-        case Arg::ImitState:
-            return HeapString::copy_of(make_state(input, StateKind::Imit));
-        case Arg::CmacState:
-            return HeapString::copy_of(make_state(input, StateKind::Cmac));
+        case Arg::ImitState: return state_argument(input, StateKind::Imit);
+        case Arg::CmacState: return state_argument(input, StateKind::Cmac);
+        case Arg::HashState: return state_argument(input, StateKind::Hash);
+        case Arg::HmacState: return state_argument(input, StateKind::Hmac);
         case Arg::Nonce: {
             // Good nonces, short ones, and ones with the top bit set.
             Buf nonce = input.bytes(input.byte() % 4 == 0 ? 7 : 8);
@@ -403,9 +425,9 @@ const kapril_host direct_host = {direct_allocate, direct_release,
                                  no_variable_pool, direct_register,
                                  direct_deregister};
 
-// A state string that the package made: a stream's or the IMIT's start
-// from chosen words, moved on over some data, and then at times with one
-// byte changed.
+// A state string that the package made: a stream's, a MAC's, the hash's
+// or its HMAC's start from chosen words, moved on over some data, and then at
+// times with one byte changed.
 Buf make_state(FuzzInput &input, StateKind kind) {
     direct.allocation_fails = false;
     struct Start {
@@ -450,6 +472,7 @@ Buf make_state(FuzzInput &input, StateKind kind) {
     kapril_function *start =
         decrypt ? kapril_decryptstart : kapril_encryptstart;
     kapril_function *more = nullptr;
+    Buf hmac_key;
     switch (kind) {
     case StateKind::Stream:
         argv[0] = bytes(key);
@@ -474,6 +497,21 @@ Buf make_state(FuzzInput &input, StateKind kind) {
         argc = 3;
         start = kapril_cmacstart;
         more = kapril_cmaccontinue;
+        break;
+    case StateKind::Hash:
+        argv[0] = text(set);
+        argc = 1;
+        start = kapril_hash94start;
+        more = kapril_hash94continue;
+        break;
+    case StateKind::Hmac:
+        // Keys of any length, none included.
+        hmac_key = input.bytes(input.byte() % 40);
+        argv[0] = bytes(hmac_key);
+        argv[1] = text(set);
+        argc = 2;
+        start = kapril_hmac94start;
+        more = kapril_hmac94continue;
         break;
     }
     char buffer[256];

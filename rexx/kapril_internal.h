@@ -68,6 +68,12 @@ extern const kapril_host kapril_regina_host;
     X(KAPRIL_imitfinal, kapril_imitfinal)                                      \
     X(KAPRIL_hash94, kapril_hash94)                                            \
     X(KAPRIL_hmac94, kapril_hmac94)                                            \
+    X(KAPRIL_hash94start, kapril_hash94start)                                  \
+    X(KAPRIL_hash94continue, kapril_hash94continue)                            \
+    X(KAPRIL_hash94final, kapril_hash94final)                                  \
+    X(KAPRIL_hmac94start, kapril_hmac94start)                                  \
+    X(KAPRIL_hmac94continue, kapril_hmac94continue)                            \
+    X(KAPRIL_hmac94final, kapril_hmac94final)                                  \
     X(KAPRIL_pbkdf2, kapril_pbkdf2)                                            \
     X(KAPRIL_cmac, kapril_cmac)                                                \
     X(KAPRIL_cmacstart, kapril_cmacstart)                                      \

@@ -1,10 +1,10 @@
 // The standard interface and Magma from REXX: encryption and decryption
 // under any standard S-box set or Magma in one call or in pieces, the IMIT,
 // CMAC and Magma's MAC likewise, MGM, the hash under a set, its HMAC and
-// PBKDF2. A stream in pieces keeps its state in
-// a variable of the caller named by an argument, as the CFB and OFB
-// functions keep their register; a MAC in pieces passes its state from
-// call to call as KAPRIL_hashcontinue passes a hash context.
+// PBKDF2. A stream in pieces keeps its state in a variable of the caller
+// named by an argument, as the CFB and OFB functions keep their register;
+// a MAC, the hash and its HMAC in pieces pass their state from call to
+// call as KAPRIL_hashcontinue passes a hash context.
 #include "call.hpp"
 #include "modes.hpp"
 #include "state.hpp"
@@ -308,6 +308,112 @@ APIRET mac_final_call(Kind kind, const kapril_host *host, ULONG argc,
     return mac_output(st, host, result);
 }
 
+// The hash and its HMAC in pieces: the library's context saved into a
+// state's data after each call and set up from it again at the next.
+//
+// In the saved bytes (velmoran.h gives their order) the kind and the
+// pending count are the bytes after the tag, version and set, and the 32
+// pending bytes close them. velmoran_hash94_save writes the bytes of the
+// last block past the count as they stand, and restore takes none but
+// zeros there: the package clears them, which also keeps old message bytes
+// out of the string. The package's hashes are never of the public-data
+// kind, whose kernel is not constant-time: a state of that kind is not
+// one it wrote (the library refuses it in an HMAC state itself).
+constexpr std::size_t kKind = 6;
+constexpr std::size_t kPendingCount = 7;
+constexpr std::size_t kPending = 8 + 3 * 32;
+static_assert(kPending + 32 == VELMORAN_HASH94_STATE_BYTES);
+
+void clear_past_pending(unsigned char *saved) {
+    const std::size_t n = saved[kPendingCount];
+    if (n < 32)
+        wipe(saved + kPending + n, 32 - n);
+}
+
+struct Hash94 {
+    using Context = velmoran_hash94;
+    static constexpr Kind kind = Kind::Hash;
+    static constexpr auto save = velmoran_hash94_save;
+    static constexpr auto restore = velmoran_hash94_restore;
+    static constexpr auto update = velmoran_hash94_update;
+    static constexpr auto final = velmoran_hash94_final;
+    static constexpr auto clear = velmoran_hash94_clear;
+    static void tidy(unsigned char *saved) { clear_past_pending(saved); }
+    static bool ours(const unsigned char *saved) { return saved[kKind] == 0; }
+};
+
+struct Hmac94 {
+    using Context = velmoran_hmac94;
+    static constexpr Kind kind = Kind::Hmac;
+    static constexpr auto save = velmoran_hmac94_save;
+    static constexpr auto restore = velmoran_hmac94_restore;
+    static constexpr auto update = velmoran_hmac94_update;
+    static constexpr auto final = velmoran_hmac94_final;
+    static constexpr auto clear = velmoran_hmac94_clear;
+    // The tag and version, then the inner and the outer hash.
+    static constexpr std::size_t kInner =
+        VELMORAN_HMAC94_STATE_BYTES - 2 * VELMORAN_HASH94_STATE_BYTES;
+    static void tidy(unsigned char *saved) {
+        clear_past_pending(saved + kInner);
+        clear_past_pending(saved + kInner + VELMORAN_HASH94_STATE_BYTES);
+    }
+    static bool ours(const unsigned char *) { return true; }
+};
+
+template <class T> struct Live {
+    typename T::Context c{};
+    Live() = default;
+    Live(const Live &) = delete;
+    Live &operator=(const Live &) = delete;
+    ~Live() { T::clear(&c); }
+};
+
+// The context as a state string, the result.
+template <class T>
+APIRET context_state(const Live<T> &x, const kapril_host *host,
+                     PRXSTRING result) {
+    State st;
+    st.kind = T::kind;
+    st.value_len = 0;
+    if (!ok(T::save, &x.c, static_cast<void *>(st.data),
+            static_cast<size_t>(st.carried())))
+        return kBadCall;
+    T::tidy(st.data);
+    return state_result(st, host, result);
+}
+
+// A state string of the kind back as a context.
+template <class T> bool context_of(const RXSTRING &s, Live<T> &x) {
+    State st;
+    return read_mac_state(s, T::kind, st) && T::ours(st.data) &&
+           ok(T::restore, &x.c, static_cast<const void *>(st.data),
+              static_cast<size_t>(st.carried()));
+}
+
+// data, state: the state moved on over the data, which may be empty.
+template <class T>
+APIRET context_continue(const kapril_host *host, ULONG argc,
+                        const RXSTRING *argv, PRXSTRING result) {
+    Live<T> x;
+    if (argc != 2 || argv[0].strptr == nullptr || !context_of(argv[1], x) ||
+        !ok(T::update, &x.c, static_cast<const void *>(argv[0].strptr),
+            static_cast<size_t>(argv[0].strlength)))
+        return kBadCall;
+    return context_state(x, host, result);
+}
+
+// state: the digest or MAC of everything it has taken.
+template <class T>
+APIRET context_final(const kapril_host *host, ULONG argc, const RXSTRING *argv,
+                     PRXSTRING result) {
+    Live<T> x;
+    if (argc != 1 || !context_of(argv[0], x))
+        return kBadCall;
+    return digest_result(host, result, kDigest, [&](unsigned char *out) {
+        return ok(T::final, &x.c, static_cast<void *>(out));
+    });
+}
+
 // MGM: data, key, nonce, ad [, taglen]; encryption returns the ciphertext
 // and the tag, decryption takes them and returns the plaintext.
 APIRET mgm_call(bool decrypt, const kapril_host *host, ULONG argc,
@@ -478,6 +584,50 @@ extern "C" APIRET kapril_hmac94(const kapril_host *host, ULONG argc,
         velmoran_hmac94_clear(&m);
         return done;
     });
+}
+
+extern "C" APIRET kapril_hash94start(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    const velmoran_sbox *s = nullptr;
+    Live<Hash94> x;
+    if (argc != 1 || !read_set(argv[0], &s) ||
+        !ok(velmoran_hash94_init, &x.c, s))
+        return kBadCall;
+    return context_state(x, host, result);
+}
+
+extern "C" APIRET kapril_hash94continue(const kapril_host *host, ULONG argc,
+                                        const RXSTRING *argv,
+                                        PRXSTRING result) {
+    return context_continue<Hash94>(host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_hash94final(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    return context_final<Hash94>(host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_hmac94start(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    const velmoran_sbox *s = nullptr;
+    Live<Hmac94> x;
+    if (argc != 2 || argv[0].strptr == nullptr || !read_set(argv[1], &s) ||
+        !ok(velmoran_hmac94_init, &x.c, s,
+            static_cast<const void *>(argv[0].strptr),
+            static_cast<size_t>(argv[0].strlength)))
+        return kBadCall;
+    return context_state(x, host, result);
+}
+
+extern "C" APIRET kapril_hmac94continue(const kapril_host *host, ULONG argc,
+                                        const RXSTRING *argv,
+                                        PRXSTRING result) {
+    return context_continue<Hmac94>(host, argc, argv, result);
+}
+
+extern "C" APIRET kapril_hmac94final(const kapril_host *host, ULONG argc,
+                                     const RXSTRING *argv, PRXSTRING result) {
+    return context_final<Hmac94>(host, argc, argv, result);
 }
 
 extern "C" APIRET kapril_pbkdf2(const kapril_host *host, ULONG argc,

@@ -117,6 +117,14 @@ bool consistent(const State &st) {
                st.maclen >= 1 && st.maclen <= 8 && st.section <= 8 &&
                before % 8 == 0 && (st.position == 0) == (st.section == 0) &&
                (before > 0 || all_zero(st.value, 8));
+    case Kind::Hash:
+    case Kind::Hmac:
+        // Everything is in the library's bytes: the other fields stay as a
+        // start leaves them.
+        return st.cipher == 0 && st.mode == Mode::None && st.options == 0 &&
+               st.maclen == 0 && st.value_len == 0 &&
+               all_zero(st.key, sizeof st.key) && st.position == 0 &&
+               st.section == 0;
     case Kind::Encrypt:
     case Kind::Decrypt:
         return st.maclen == 0 && (st.magma() ? magma_stream_fits(st, before)

@@ -21,7 +21,17 @@ constexpr uint32_t kSection = 1024;
 // that its context sees at least two blocks of the next.
 constexpr uint32_t kMaxCarried = kSection + 8;
 
-enum class Kind : uint8_t { Encrypt = 1, Decrypt = 2, Imit = 3, Cmac = 4 };
+enum class Kind : uint8_t {
+    Encrypt = 1,
+    Decrypt = 2,
+    Imit = 3,
+    Cmac = 4,
+    Hash = 5, // GOST R 34.11-94
+    Hmac = 6, // its HMAC
+};
+
+static_assert(VELMORAN_HMAC94_STATE_BYTES <= kMaxCarried &&
+              VELMORAN_HASH94_STATE_BYTES <= kMaxCarried);
 enum class Mode : uint8_t {
     None = 0,
     Ecb = 1,
@@ -51,7 +61,9 @@ struct State {
     uint8_t value_len = VELMORAN_BLOCK_BYTES;
     uint64_t position = 0; // bytes of the stream so far
     uint32_t section = 0;  // of them, bytes in the current section
-    unsigned char data[kMaxCarried] = {}; // CFB and MACs: those bytes' input
+    // CFB and MACs: those bytes' input; the hash and HMAC: the library's
+    // saved context.
+    unsigned char data[kMaxCarried] = {};
 
     State() = default;
     State(const State &) = delete;
@@ -63,9 +75,13 @@ struct State {
     bool decrypting() const { return kind == Kind::Decrypt; }
     // How many of data's bytes the state carries.
     uint32_t carried() const {
-        return mode == Mode::Cfb || kind == Kind::Imit || kind == Kind::Cmac
-                   ? section
-                   : 0;
+        switch (kind) {
+        case Kind::Hash: return VELMORAN_HASH94_STATE_BYTES;
+        case Kind::Hmac: return VELMORAN_HMAC94_STATE_BYTES;
+        case Kind::Imit:
+        case Kind::Cmac: return section;
+        default: return mode == Mode::Cfb ? section : 0;
+        }
     }
 };
 

@@ -29,7 +29,9 @@ calls.9 = "KAPRIL_decrypt(long, k32, set, 'CFB', start, 'M')"
 calls.10 = "KAPRIL_encryptnext(long, 'ST')"
 calls.11 = "KAPRIL_imitcontinue(long, mst)"
 calls.12 = "KAPRIL_pbkdf2('password', 'salt', 1, 257, '1.2.643.2.2.30.1')"
-calls.0 = 12
+/* An HMAC state is 348 bytes. */
+calls.13 = "KAPRIL_hmac94start(key, '1.2.643.2.2.30.1')"
+calls.0 = 13
 do i = 1 to calls.0
    call check calls.i, raised(calls.i), 40
    call check calls.i 'register', iv, start
@@ -48,6 +50,9 @@ call check 'hash', length(KAPRIL_hashfinal(KAPRIL_hashupdate(long))), 32
 call check 'next 256', length(KAPRIL_encryptnext(left(long, 256), 'ST')), 256
 call check 'next 256 state', st \== saved, 1
 call check 'imit', length(KAPRIL_imit(long, k32, set)), 4
+/* A hash state is 204 bytes. */
+call check 'hash94 in pieces', KAPRIL_hash94final(KAPRIL_hash94continue(long,,
+           KAPRIL_hash94start(set))), KAPRIL_hash94(long, set)
 call check 'pbkdf2 256', length(KAPRIL_pbkdf2('p', 's', 1, 256,,
            '1.2.643.2.2.30.1')), 256
 

@@ -188,6 +188,55 @@ do l = 1 to words(lengths)
       end
    end
 end
+/* The hash and its HMAC in pieces, through hash94continue and
+   hmac94continue, against one call and libgcrypt under both sets: empty
+   pieces, a hash of nothing but a start, pieces around the 32-byte
+   blocks, and keys short, of a block and longer than one. */
+lengths = '0 1 31 32 33 100 1025'
+do s = 1 to 2
+   set = word(hash_sets, s)
+   do l = 1 to words(lengths)
+      message = left(text, word(lengths, l))
+      hkey = bytes(word('32 5 70', l // 3 + 1))
+      hwant = gcrypt('hash' set, message)
+      mwant = gcrypt('hmac' set, hkey, message)
+      call check 'hash94' set length(message), KAPRIL_hash94(message, set), hwant
+      call check 'hmac94' set length(message), KAPRIL_hmac94(message, hkey,,
+                 set), mwant
+      do c = 1 to cuts.0 + 4
+         if c = cuts.0 + 1 then cut = copies('1 ', 40)
+         else if c > cuts.0 then cut = random_cuts(1)
+         else cut = cuts.c
+         h = KAPRIL_hash94start(set)
+         m = KAPRIL_hmac94start(hkey, set)
+         rest = message
+         do i = 1 to words(cut)
+            n = min(word(cut, i), length(rest))
+            h = KAPRIL_hash94continue(left(rest, n), h)
+            m = KAPRIL_hmac94continue(left(rest, n), m)
+            rest = substr(rest, n + 1)
+         end
+         h = KAPRIL_hash94continue(rest, h)
+         m = KAPRIL_hmac94continue(rest, m)
+         call check 'hash94' set length(message) 'pieces' cut,,
+                    KAPRIL_hash94final(h), hwant
+         call check 'hmac94' set length(message) 'pieces' cut,,
+                    KAPRIL_hmac94final(m), mwant
+      end
+   end
+   call check 'hash94 of a start' set, KAPRIL_hash94final(,
+              KAPRIL_hash94start(set)), gcrypt('hash' set, '')
+   call check 'hmac94 of a start' set, KAPRIL_hmac94final(,
+              KAPRIL_hmac94start('', set)), gcrypt('hmac' set, '', '')
+end
+h = KAPRIL_hash94continue('ab', KAPRIL_hash94start(cpa))
+call check 'hash94final twice', KAPRIL_hash94final(h), KAPRIL_hash94final(h)
+call check 'hash94 after final', KAPRIL_hash94final(KAPRIL_hash94continue('c',,
+           h)), KAPRIL_hash94('abc', cpa)
+call check 'hash94 state by identifier', KAPRIL_hash94final(h),,
+           KAPRIL_hash94final(KAPRIL_hash94continue('ab', KAPRIL_hash94start(,
+           'id-Gost28147-89-CryptoPro-A-ParamSet')))
+
 ctx = KAPRIL_imitcontinue('abc', KAPRIL_imitstart(key, cpa))
 call check 'imitfinal twice', KAPRIL_imitfinal(ctx), KAPRIL_imitfinal(ctx)
 call check 'imitfinal length', KAPRIL_imitfinal(ctx), KAPRIL_imit('abc', key, cpa)
@@ -197,6 +246,8 @@ k32 = key; k31 = left(key, 31); k33 = key'x'
 st = KAPRIL_encryptstart(key, cpa, 'CBC', iv)
 dst = KAPRIL_decryptstart(key, cpa, 'CBC', iv)
 mst = KAPRIL_imitstart(key, cpa)
+hst = KAPRIL_hash94continue('abc', KAPRIL_hash94start(cpa))
+hmst = KAPRIL_hmac94continue('abc', KAPRIL_hmac94start('key', cpa))
 bad.1  = "KAPRIL_encrypt('data', k32, 'no such set', 'CFB', iv)"
 bad.2  = "KAPRIL_encrypt('data', k32, cpa, 'OFB', iv)"
 bad.3  = "KAPRIL_encrypt('data', k32, cpa, 'CTR', iv)"
@@ -251,11 +302,39 @@ bad.51 = "KAPRIL_pbkdf2('p', 's', '1.5', 32, '1.2.643.2.2.30.1')"
 bad.52 = "KAPRIL_pbkdf2('p', 's', 1, 32)"
 bad.53 = "KAPRIL_pbkdf2('p', 's', 1, 32, 'x')"
 bad.54 = "KAPRIL_pbkdf2('p', 's', -1, 32, '1.2.643.2.2.30.1')"
-bad.0 = 54
+bad.55 = "KAPRIL_hash94start()"
+bad.56 = "KAPRIL_hash94start('no such set')"
+bad.57 = "KAPRIL_hash94start('Magma')"
+bad.58 = "KAPRIL_hash94start(cpa, 'x')"
+bad.59 = "KAPRIL_hash94continue('data')"
+bad.60 = "KAPRIL_hash94continue(, hst)"
+bad.61 = "KAPRIL_hash94continue('data', hst, hst)"
+bad.62 = "KAPRIL_hash94continue('data', mst)"
+bad.63 = "KAPRIL_hash94continue('data', st)"
+bad.64 = "KAPRIL_hash94continue('data', hmst)"
+bad.65 = "KAPRIL_hash94continue('data', KAPRIL_hashupdate('data'))"
+bad.66 = "KAPRIL_hash94final(mst)"
+bad.67 = "KAPRIL_hash94final(hmst)"
+bad.68 = "KAPRIL_hash94final('')"
+bad.69 = "KAPRIL_hash94final(hst, hst)"
+bad.70 = "KAPRIL_hmac94start('key')"
+bad.71 = "KAPRIL_hmac94start(, cpa)"
+bad.72 = "KAPRIL_hmac94start('key', 'x')"
+bad.73 = "KAPRIL_hmac94start('key', cpa, 'x')"
+bad.74 = "KAPRIL_hmac94continue('data', hst)"
+bad.75 = "KAPRIL_hmac94continue('data', mst)"
+bad.76 = "KAPRIL_hmac94continue(, hmst)"
+bad.77 = "KAPRIL_hmac94final(hst)"
+bad.78 = "KAPRIL_hmac94final()"
+bad.79 = "KAPRIL_imitcontinue('data', hst)"
+bad.80 = "KAPRIL_imitfinal(hmst)"
+bad.81 = "KAPRIL_cmacfinal(hst)"
+bad.82 = "KAPRIL_encryptnext('12345678', 'HST')"
+bad.0 = 82
 do i = 1 to bad.0
-   saved = st dst mst
+   saved = st dst mst hst hmst
    call check bad.i, raised(bad.i), 40
-   call check bad.i 'states', st dst mst, saved
+   call check bad.i 'states', st dst mst hst hmst, saved
 end
 
 /* Damaged state strings: every byte changed in turn, cut short, made
@@ -305,6 +384,55 @@ end
 mst = forge(forge(forge(mgood, 53, reverse(d2c(1032, 8))), 61,,
             reverse(d2c(8, 4))), 65, reverse(d2c(8, 4)))
 call check 'forged mac state', raised("KAPRIL_imitfinal(mst)"), 40
+/* Hash and HMAC states: every byte changed in turn, cut short, made
+   longer, and forged with a fresh check value over a bad field of the
+   package's or of the library's bytes (from byte 61). */
+hgood = hst; hmgood = hmst
+do i = 1 to length(hgood)
+   hst = overlay(bitxor(substr(hgood, i, 1), '04'x), hgood, i)
+   call check 'hash state byte' i, raised("KAPRIL_hash94continue('d', hst)"), 40
+   call check 'hash state byte' i 'final', raised("KAPRIL_hash94final(hst)"), 40
+end
+do i = 1 to length(hmgood)
+   hmst = overlay(bitxor(substr(hmgood, i, 1), '40'x), hmgood, i)
+   call check 'hmac state byte' i, raised("KAPRIL_hmac94continue('d', hmst)"), 40
+   call check 'hmac state byte' i 'final', raised("KAPRIL_hmac94final(hmst)"), 40
+end
+hforms.1 = left(hgood, length(hgood) - 1)
+hforms.2 = hgood'x'
+hforms.3 = left(hgood, 60)
+hforms.4 = forge(hgood, 6, '03'x)             /* kind: the IMIT's */
+hforms.5 = forge(hgood, 6, '06'x)             /* kind: the HMAC's */
+hforms.6 = forge(hgood, 7, '01'x)             /* S-box set */
+hforms.7 = forge(hgood, 8, '03'x)             /* mode */
+hforms.8 = forge(hgood, 10, ' ')              /* a MAC length */
+hforms.9 = forge(hgood, 13, '01'x)            /* key */
+hforms.10 = forge(hgood, 45, '01'x)           /* position */
+hforms.11 = forge(hgood, 53, '01'x)           /* section */
+hforms.12 = forge(hgood, 57, '89'x)           /* carried */
+hforms.13 = forge(hgood, 61, 'W')             /* the library's tag */
+hforms.14 = forge(hgood, 65, '02'x)           /* its version */
+hforms.15 = forge(hgood, 66, 'FF'x)           /* its set */
+hforms.16 = forge(hgood, 67, '02'x)           /* its kind */
+hforms.17 = forge(hgood, 68, '20'x)           /* its pending count */
+hforms.18 = forge(hgood, 60 + 104 + 32, '01'x) /* a byte past the pending */
+hforms.19 = forge(hgood, 67, '01'x)           /* public data: never ours */
+hforms.0 = 19
+do f = 1 to hforms.0
+   hst = hforms.f
+   call check 'forged hash state' f, raised("KAPRIL_hash94continue('d', hst)"),,
+              40
+   call check 'forged hash state' f 'final', raised("KAPRIL_hash94final(hst)"),,
+              40
+end
+/* HMAC: its tag, and its halves under two sets. */
+hmst = forge(hmgood, 62, 'X')
+call check 'forged hmac state tag', raised("KAPRIL_hmac94final(hmst)"), 40
+hmst = forge(hmgood, 60 + 8 + 6, bitxor(substr(hmgood, 60 + 8 + 6, 1), '01'x))
+call check 'forged hmac state set', raised("KAPRIL_hmac94final(hmst)"), 40
+hst = forge(hgood, 70, 'K')
+call check 'refreshed hash state', length(KAPRIL_hash94final(hst)), 32
+
 /* The check value guards the string, not its meaning: a fresh one over
    good fields is a good state. */
 st = forge(good, 13, 'K')
