@@ -311,24 +311,12 @@ APIRET mac_final_call(Kind kind, const kapril_host *host, ULONG argc,
 // The hash and its HMAC in pieces: the library's context saved into a
 // state's data after each call and set up from it again at the next.
 //
-// In the saved bytes (velmoran.h gives their order) the kind and the
-// pending count are the bytes after the tag, version and set, and the 32
-// pending bytes close them. velmoran_hash94_save writes the bytes of the
-// last block past the count as they stand, and restore takes none but
-// zeros there: the package clears them, which also keeps old message bytes
-// out of the string. The package's hashes are never of the public-data
-// kind, whose kernel is not constant-time: a state of that kind is not
-// one it wrote (the library refuses it in an HMAC state itself).
+// In the saved bytes (velmoran.h gives their order) the kind is the byte
+// after the tag, version and set. The package's hashes are never of the
+// public-data kind, whose kernel is not constant-time: a state of that
+// kind is not one it wrote (the library refuses it in an HMAC state
+// itself).
 constexpr std::size_t kKind = 6;
-constexpr std::size_t kPendingCount = 7;
-constexpr std::size_t kPending = 8 + 3 * 32;
-static_assert(kPending + 32 == VELMORAN_HASH94_STATE_BYTES);
-
-void clear_past_pending(unsigned char *saved) {
-    const std::size_t n = saved[kPendingCount];
-    if (n < 32)
-        wipe(saved + kPending + n, 32 - n);
-}
 
 struct Hash94 {
     using Context = velmoran_hash94;
@@ -338,7 +326,6 @@ struct Hash94 {
     static constexpr auto update = velmoran_hash94_update;
     static constexpr auto final = velmoran_hash94_final;
     static constexpr auto clear = velmoran_hash94_clear;
-    static void tidy(unsigned char *saved) { clear_past_pending(saved); }
     static bool ours(const unsigned char *saved) { return saved[kKind] == 0; }
 };
 
@@ -350,13 +337,6 @@ struct Hmac94 {
     static constexpr auto update = velmoran_hmac94_update;
     static constexpr auto final = velmoran_hmac94_final;
     static constexpr auto clear = velmoran_hmac94_clear;
-    // The tag and version, then the inner and the outer hash.
-    static constexpr std::size_t kInner =
-        VELMORAN_HMAC94_STATE_BYTES - 2 * VELMORAN_HASH94_STATE_BYTES;
-    static void tidy(unsigned char *saved) {
-        clear_past_pending(saved + kInner);
-        clear_past_pending(saved + kInner + VELMORAN_HASH94_STATE_BYTES);
-    }
     static bool ours(const unsigned char *) { return true; }
 };
 
@@ -378,7 +358,6 @@ APIRET context_state(const Live<T> &x, const kapril_host *host,
     if (!ok(T::save, &x.c, static_cast<void *>(st.data),
             static_cast<size_t>(st.carried())))
         return kBadCall;
-    T::tidy(st.data);
     return state_result(st, host, result);
 }
 

@@ -30,7 +30,11 @@ void save_hash(const Hash94State &h, unsigned char *out) {
         store32(out + 40 + 4 * i, h.checksum[i]);
         store32(out + 72 + 4 * i, h.bitcount[i]);
     }
-    copy_bytes(out + 104, h.pending, 32);
+    // The pending bytes, and zeros past them: the context may still hold
+    // bytes of an earlier block there, which are no part of the state.
+    copy_bytes(out + 104, h.pending, h.pendingcount);
+    for (uint32_t i = h.pendingcount; i < 32; ++i)
+        out[104 + i] = 0;
 }
 
 // False for bytes save_hash could not have written: another tag or

@@ -31,13 +31,19 @@ TEST(SavedStates, Hash94GoesOnFromAnySplit) {
     const Buf m = rnd(300);
     for (std::size_t i = 0; i < VELMORAN_SBOX_COUNT; i += 3)
         for (bool public_data : {false, true})
-            for (std::size_t cut : {0u, 1u, 31u, 32u, 33u, 64u, 299u, 300u}) {
+            for (std::size_t cut :
+                 {0u, 1u, 31u, 32u, 33u, 64u, 90u, 299u, 300u}) {
                 const velmoran_sbox *s = velmoran_sbox_at(i);
                 velmoran_hash94 h, fresh;
                 ASSERT_EQ(public_data ? velmoran_hash94_init_public(&h, s)
                                       : velmoran_hash94_init(&h, s),
                           0);
-                ASSERT_EQ(velmoran_hash94_update(&h, m.data(), cut), 0);
+                // Two updates, so that pending holds bytes of an earlier
+                // block past its count.
+                ASSERT_EQ(velmoran_hash94_update(&h, m.data(), cut / 2), 0);
+                ASSERT_EQ(velmoran_hash94_update(&h, m.data() + cut / 2,
+                                                 cut - cut / 2),
+                          0);
                 Buf state(VELMORAN_HASH94_STATE_BYTES);
                 ASSERT_EQ(velmoran_hash94_save(&h, state.data(), state.size()),
                           0);
