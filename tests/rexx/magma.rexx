@@ -304,10 +304,14 @@ engine: procedure expose openssl_program scratch
    call stream in, 'c', 'open write replace'
    call charout in, data
    call stream in, 'c', 'close'
+   /* The oracle runs as it is installed, without the sanitizer runtime
+      that the sanitizer build preloads into Regina (its leak check would
+      fail the engine's own leaks). */
+   openssl = 'env -u LD_PRELOAD' openssl_program
    if word(args, 1) = 'enc' then
-      address system openssl_program args '-in' in '-out' out '2>/dev/null'
+      address system openssl args '-in' in '-out' out '2>/dev/null'
    else
-      address system openssl_program args in '>' out '2>/dev/null'
+      address system openssl args in '>' out '2>/dev/null'
    if rc \= 0 then do
       say 'engine failed:' args
       exit 2
