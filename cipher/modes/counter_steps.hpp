@@ -139,13 +139,17 @@ struct BigEndianCounter {
         for (std::size_t j = 0; j < kLanes; ++j)
             w[j] = Step(c, j);
         uint64_t blocks[kLanes];
+        // Whole groups as stores of a fixed size; the last, shorter one
+        // apart.
         for (std::size_t i = 0; i < n; i += kLanes) {
             for (std::size_t j = 0; j < kLanes; ++j) {
                 blocks[j] = Reversed ? w[j] : __builtin_bswap64(w[j]);
                 w[j] = Step(w[j], kLanes);
             }
-            __builtin_memcpy(out + 8 * i, blocks,
-                             8 * (n - i < kLanes ? n - i : kLanes));
+            if (n - i >= kLanes)
+                __builtin_memcpy(out + 8 * i, blocks, sizeof blocks);
+            else
+                __builtin_memcpy(out + 8 * i, blocks, 8 * (n - i));
         }
         c = __builtin_bswap64(Step(c, n));
         __builtin_memcpy(ctr, &c, 8);
