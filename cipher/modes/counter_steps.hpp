@@ -107,8 +107,8 @@ template <class Word0, class Word1> struct WordCounter {
     // Four blocks: lane j of w0 and of w1 make block j.
     static void store_blocks(unsigned char *out, Lanes w0, Lanes w1) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        const Lanes low = __builtin_shuffle(w0, w1, Lanes{0, 4, 1, 5});
-        const Lanes high = __builtin_shuffle(w0, w1, Lanes{2, 6, 3, 7});
+        const Lanes low = __builtin_shufflevector(w0, w1, 0, 4, 1, 5);
+        const Lanes high = __builtin_shufflevector(w0, w1, 2, 6, 3, 7);
         __builtin_memcpy(out, &low, 16);
         __builtin_memcpy(out + 16, &high, 16);
 #else
