@@ -398,34 +398,30 @@ class Cipher {
     velmoran_cipher context_{};
 };
 
-// IMIT, the standard's MAC, incrementally. final() returns the 8-byte MAC
-// (a shorter MAC is its prefix) and starts afresh under the same key and
-// IV. The contexts are wiped on destruction.
-class Imit {
+namespace detail {
+
+// A MAC context of up to 8 bytes kept keyed (IMIT, OMAC1): final()
+// returns the 8-byte MAC (a shorter MAC is its prefix) and starts afresh
+// under the same key; the derived class's constructor sets keyed_ up and
+// copies it into context_. Both are wiped on destruction.
+template <class Context, auto Update, auto Final, auto Clear> class KeyedMac {
   public:
-    Imit(SboxSet set, const Key &key, const Block &iv = {},
-         bool key_meshing = false) noexcept {
-        velmoran_imit_init(&keyed_, sbox(set), key.bytes.data(), iv.data(),
-                           key_meshing ? VELMORAN_KEY_MESHING : 0);
-        context_ = keyed_;
-    }
-    Imit(const Imit &) noexcept = default;
-    Imit &operator=(const Imit &) noexcept = default;
-    ~Imit() {
-        velmoran_imit_clear(&keyed_);
-        velmoran_imit_clear(&context_);
+    KeyedMac(const KeyedMac &) noexcept = default;
+    KeyedMac &operator=(const KeyedMac &) noexcept = default;
+    ~KeyedMac() {
+        Clear(&keyed_);
+        Clear(&context_);
     }
 
-    Imit &update(std::span<const std::byte> data) noexcept {
-        velmoran_imit_update(&context_, data.data(), data.size());
+    KeyedMac &update(std::span<const std::byte> data) noexcept {
+        Update(&context_, data.data(), data.size());
         return *this;
     }
 
     // The MAC, or nothing if the context could not take it.
     std::optional<Mac> final() noexcept {
         Mac mac{};
-        const bool done =
-            velmoran_imit_final(&context_, mac.data(), mac.size()) == 0;
+        const bool done = Final(&context_, mac.data(), mac.size()) == 0;
         context_ = keyed_;
         if (!done)
             return std::nullopt;
@@ -445,8 +441,24 @@ class Imit {
         return equal;
     }
 
-  private:
-    velmoran_imit keyed_{}, context_{};
+  protected:
+    KeyedMac() = default;
+    Context keyed_{}, context_{};
+};
+
+} // namespace detail
+
+// IMIT, the standard's MAC, incrementally, starting afresh under the same
+// key and IV after final().
+class Imit : public detail::KeyedMac<velmoran_imit, velmoran_imit_update,
+                                     velmoran_imit_final, velmoran_imit_clear> {
+  public:
+    Imit(SboxSet set, const Key &key, const Block &iv = {},
+         bool key_meshing = false) noexcept {
+        velmoran_imit_init(&keyed_, sbox(set), key.bytes.data(), iv.data(),
+                           key_meshing ? VELMORAN_KEY_MESHING : 0);
+        context_ = keyed_;
+    }
 };
 
 // ---- Magma ------------------------------------------------------------
@@ -521,58 +533,11 @@ class Magma {
     bool ok_;
 };
 
-namespace detail {
-
-// An OMAC1 context kept keyed: final() returns the 8-byte MAC (a shorter
-// MAC is its prefix) and starts afresh under the same key.
-template <class Context, auto Update, auto Final, auto Clear> class Omac {
-  public:
-    Omac(const Omac &) noexcept = default;
-    Omac &operator=(const Omac &) noexcept = default;
-    ~Omac() {
-        Clear(&keyed_);
-        Clear(&context_);
-    }
-
-    Omac &update(std::span<const std::byte> data) noexcept {
-        Update(&context_, data.data(), data.size());
-        return *this;
-    }
-
-    // The MAC, or nothing if the context could not take it.
-    std::optional<Mac> final() noexcept {
-        Mac mac{};
-        const bool done = Final(&context_, mac.data(), mac.size()) == 0;
-        context_ = keyed_;
-        if (!done)
-            return std::nullopt;
-        return mac;
-    }
-
-    // final() compared with the expected MAC (1 to 8 bytes, a prefix of the
-    // whole MAC) in constant time: true if they are equal. Starts afresh as
-    // final() does.
-    [[nodiscard]] bool verify(std::span<const std::byte> expected) noexcept {
-        std::optional<Mac> mac = final();
-        const bool equal =
-            mac && !expected.empty() && expected.size() <= mac->size() &&
-            velmoran_verify(mac->data(), expected.data(), expected.size()) == 0;
-        if (mac)
-            detail::wipe(mac->data(), mac->size());
-        return equal;
-    }
-
-  protected:
-    Omac() = default;
-    Context keyed_{}, context_{};
-};
-
-} // namespace detail
-
 // The GOST R 34.13 MAC with Magma (OMAC1), incrementally.
 class MagmaMac
-    : public detail::Omac<velmoran_magma_mac, velmoran_magma_mac_update,
-                          velmoran_magma_mac_final, velmoran_magma_mac_clear> {
+    : public detail::KeyedMac<velmoran_magma_mac, velmoran_magma_mac_update,
+                              velmoran_magma_mac_final,
+                              velmoran_magma_mac_clear> {
   public:
     explicit MagmaMac(const Key &key) noexcept {
         velmoran_magma_mac_init(&keyed_, key.bytes.data());
@@ -582,8 +547,8 @@ class MagmaMac
 
 // CMAC (OMAC1) over GOST 28147-89 under a set; with the built-in set it is
 // libgcrypt's GCRY_MAC_CMAC_GOST28147.
-class Cmac : public detail::Omac<velmoran_cmac, velmoran_cmac_update,
-                                 velmoran_cmac_final, velmoran_cmac_clear> {
+class Cmac : public detail::KeyedMac<velmoran_cmac, velmoran_cmac_update,
+                                     velmoran_cmac_final, velmoran_cmac_clear> {
   public:
     explicit Cmac(const Key &key,
                   SboxSet set = SboxSet::Gost3411Test) noexcept {
