@@ -29,6 +29,7 @@
 
 #include "kernels/multi_hash.hpp"
 #include "kernels/registry.hpp"
+#include "standard/hash94_multi.hpp"
 
 #ifdef HAVE_GCRYPT
 #include <gcrypt.h>
@@ -282,31 +283,12 @@ Impl ours_public_hash(Data &d, std::size_t n) {
             [&d] { return head(d.out, 32); }};
 }
 
-// 16 messages of `each` bytes, one after another in `in`; the 16 digests
-// go to out.
+// 16 messages of `each` bytes, one after another in `in`, on hash94
+// contexts updated together: on `kernel`, or through the public call where
+// it is null. The 16 digests go to out.
 Impl ours_multi(const Buf &in, Buf &out, std::size_t each,
-                velmoran::internal::MultiHashFn kernel) {
-    return {
-        [&in, &out, each, kernel] {
-            constexpr std::size_t n = velmoran::internal::kMultiMessages;
-            GOST_hashcontext ctx[n];
-            GOST_hashcontext *ptr[n];
-            const unsigned char *data[n];
-            for (std::size_t i = 0; i < n; ++i) {
-                std::memset(&ctx[i], 0, sizeof ctx[i]);
-                ptr[i] = &ctx[i];
-                data[i] = in.data() + i * each;
-            }
-            velmoran::internal::hash_update_multi(ptr, data, n, each, kernel);
-            for (std::size_t i = 0; i < n; ++i)
-                GOST_hashfinal(out.data() + 32 * i, &ctx[i]);
-        },
-        [&out] { return head(out, 32 * velmoran::internal::kMultiMessages); }};
-}
-
-// The same through the public call, on contexts of the standard interface.
-Impl ours_multi_public(const Buf &in, Buf &out, std::size_t each) {
-    return {[&in, &out, each] {
+                const velmoran::internal::MultiHashKernel *kernel) {
+    return {[&in, &out, each, kernel] {
                 constexpr std::size_t n = VELMORAN_HASH94_MULTI_MAX;
                 velmoran_hash94 ctx[n];
                 velmoran_hash94 *ptr[n];
@@ -316,7 +298,11 @@ Impl ours_multi_public(const Buf &in, Buf &out, std::size_t each) {
                     ptr[i] = &ctx[i];
                     data[i] = in.data() + i * each;
                 }
-                velmoran_hash94_multi_update(ptr, data, n, each);
+                if (kernel != nullptr)
+                    velmoran::internal::hash94_multi_update(ptr, data, n, each,
+                                                            kernel);
+                else
+                    velmoran_hash94_multi_update(ptr, data, n, each);
                 for (std::size_t i = 0; i < n; ++i)
                     velmoran_hash94_final(&ctx[i], out.data() + 32 * i);
             },
@@ -631,7 +617,7 @@ Impl nettle_hmac_cp(Data &d, Buf &out, std::size_t n) {
 // targets against nettle per thread.
 struct MultiKernelRow {
     const char *name;
-    velmoran::internal::MultiHashFn kernel;
+    const velmoran::internal::MultiHashKernel *kernel;
     double target;
 };
 
@@ -640,7 +626,7 @@ std::vector<MultiKernelRow> multi_kernels() {
     for (const velmoran::internal::MultiHashKernel &m :
          velmoran::internal::multi_hash_kernels())
         if (m.runs_here())
-            k.push_back({m.name, m.fn,
+            k.push_back({m.name, &m,
                          (m.needs & velmoran::internal::kCpuAvx512) != 0 ? 15.0
                          : (m.needs & velmoran::internal::kCpuAvx2) != 0 ? 8.0
                                                                          : 0});
@@ -678,7 +664,7 @@ void add_multi_rows(std::vector<Row> &rows, Data &d, const Buf &big,
                     velmoran::internal::builtin_sbox())
                     .name,
                 0,
-                ours_multi_public(in, ours_out, each),
+                ours_multi(in, ours_out, each, nullptr),
                 {},
                 {}};
 #ifdef HAVE_NETTLE

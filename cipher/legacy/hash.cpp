@@ -1,7 +1,7 @@
-// GOST R 34.11-94 over a caller-owned 132-byte context, read and written
-// byte by byte in its little-endian layout (no alignment needed).
+// GOST R 34.11-94 under the built-in set over a caller-owned 132-byte
+// context, read and written byte by byte in its little-endian layout (no
+// alignment needed).
 #include "core/table_rounds.hpp"
-#include "legacy/hash_context.hpp"
 #include "legacy/hash_context_fields.hpp"
 #include "modes/hash_absorb.hpp"
 #include "kernels/registry.hpp"
@@ -56,8 +56,9 @@ void absorb(const Sbox &set, State &s, const unsigned char *blocks,
 
 } // namespace
 
-void velmoran::internal::hash_update(const Sbox &set, const void *data,
-                                     int32_t len, GOST_hashcontext *context) {
+extern "C" void GOST_hashupdate(const void *data, int32_t len,
+                                GOST_hashcontext *context) {
+    const Sbox &set = builtin_sbox();
     auto *ctx = reinterpret_cast<unsigned char *>(context);
     const auto *src = static_cast<const unsigned char *>(data);
     uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0u;
@@ -87,8 +88,8 @@ void velmoran::internal::hash_update(const Sbox &set, const void *data,
     store_state(ctx, s);
 }
 
-void velmoran::internal::hash_final(const Sbox &set, void *digest,
-                                    GOST_hashcontext *context) {
+extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
+    const Sbox &set = builtin_sbox();
     auto *ctx = reinterpret_cast<unsigned char *>(context);
     State s = load_state(ctx);
     const uint32_t have = pending_count(ctx);
@@ -103,13 +104,4 @@ void velmoran::internal::hash_final(const Sbox &set, void *digest,
     store_state(ctx, s);
     if (digest != nullptr)
         store_words(static_cast<unsigned char *>(digest), s.chain);
-}
-
-extern "C" void GOST_hashupdate(const void *data, int32_t len,
-                                GOST_hashcontext *context) {
-    hash_update(builtin_sbox(), data, len, context);
-}
-
-extern "C" void GOST_hashfinal(void *digest, GOST_hashcontext *context) {
-    hash_final(builtin_sbox(), digest, context);
 }

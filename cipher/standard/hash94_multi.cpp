@@ -7,6 +7,7 @@
 #include "core/hash_sums.hpp"
 #include "kernels/multi_hash.hpp"
 #include "standard/contexts.hpp"
+#include "standard/hash94_multi.hpp"
 #include "standard/hash94_state.hpp"
 
 using namespace velmoran::internal;
@@ -41,7 +42,7 @@ void update_side_by_side(const MultiHashKernel &kernel, Lane *lanes,
     }
     if (common > 0) {
         uint32_t chains[kMultiMessages][8];
-        const unsigned char *blocks[kMultiMessages];
+        const unsigned char *blocks[kMultiMessages] = {};
         for (std::size_t i = 0; i < count; ++i) {
             Hash94State &h = *lanes[i].state;
             add_blocks_to_checksum(h.checksum, lanes[i].src, common);
@@ -65,9 +66,10 @@ void update_side_by_side(const MultiHashKernel &kernel, Lane *lanes,
 
 } // namespace
 
-extern "C" int velmoran_hash94_multi_update(velmoran_hash94 *const *h,
+int velmoran::internal::hash94_multi_update(velmoran_hash94 *const *h,
                                             const void *const *data,
-                                            size_t count, size_t len) {
+                                            std::size_t count, std::size_t len,
+                                            const MultiHashKernel *kernel) {
     if (count == 0)
         return 0;
     if (h == nullptr || data == nullptr || count > kMultiMessages)
@@ -83,7 +85,7 @@ extern "C" int velmoran_hash94_multi_update(velmoran_hash94 *const *h,
     }
 
     // The contexts grouped by set, each group in the order given, and the
-    // multi-buffer kernel chosen once for each group.
+    // multi-buffer kernel chosen once for each group (or the one given).
     bool done[kMultiMessages] = {};
     Lane lanes[kMultiMessages];
     for (std::size_t i = 0; i < count; ++i) {
@@ -97,9 +99,10 @@ extern "C" int velmoran_hash94_multi_update(velmoran_hash94 *const *h,
                     Lane{&states[j].s,
                          static_cast<const unsigned char *>(data[j]), len};
             }
-        const MultiHashKernel &kernel = multi_hash_kernel(*states[i].s.set);
-        if (n >= kernel.minimum)
-            update_side_by_side(kernel, lanes, n);
+        const MultiHashKernel &chosen =
+            kernel != nullptr ? *kernel : multi_hash_kernel(*states[i].s.set);
+        if (kernel != nullptr || n >= chosen.minimum)
+            update_side_by_side(chosen, lanes, n);
         else
             for (std::size_t k = 0; k < n; ++k)
                 hash94_update(*lanes[k].state, lanes[k].src, len);
@@ -107,4 +110,10 @@ extern "C" int velmoran_hash94_multi_update(velmoran_hash94 *const *h,
     for (std::size_t i = 0; i < count; ++i)
         store_state(h[i], states[i].s);
     return 0;
+}
+
+extern "C" int velmoran_hash94_multi_update(velmoran_hash94 *const *h,
+                                            const void *const *data,
+                                            size_t count, size_t len) {
+    return hash94_multi_update(h, data, count, len, nullptr);
 }

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -39,6 +40,8 @@
 #include "kernels/magma_kernels.hpp"
 #include "kernels/multi_hash.hpp"
 #include "kernels/registry.hpp"
+#include "standard/contexts.hpp"
+#include "standard/hash94_multi.hpp"
 #include "velmoran.h"
 #include "whole_calls.hpp"
 
@@ -139,8 +142,8 @@ long probe_hash(const vi::HashKernel &k) {
 }
 
 // A multi-buffer kernel on 16 secret messages from secret chaining values,
-// then the update of 16 contexts on it, each context starting with a
-// different number of pending bytes.
+// then the update of 16 hash94 contexts on it, each context starting with
+// a different number of pending bytes.
 long probe_multi(const vi::MultiHashKernel &k) {
     constexpr std::size_t n = vi::kMultiMessages, blocks = 3;
     std::mt19937 gen(1611);
@@ -163,35 +166,39 @@ long probe_multi(const vi::MultiHashKernel &k) {
     if (std::memcmp(h, want, sizeof h) != 0)
         return -1;
 
-    GOST_hashcontext ctx[n], clear[n];
-    GOST_hashcontext *live[n];
+    velmoran_hash94 ctx[n], clear[n];
+    velmoran_hash94 *live[n];
+    const void *from[n];
     for (std::size_t i = 0; i < n; ++i) {
-        std::memset(&ctx[i], 0, sizeof ctx[i]);
-        GOST_hashupdate(data.data(), static_cast<int32_t>(i), &ctx[i]);
+        velmoran_hash94_init(&ctx[i], nullptr);
+        velmoran_hash94_update(&ctx[i], data.data(), i);
         clear[i] = ctx[i];
-        GOST_hashupdate(ptr[i], 80, &clear[i]);
+        velmoran_hash94_update(&clear[i], ptr[i], 80);
         live[i] = &ctx[i];
+        from[i] = ptr[i];
     }
-    // The checksum, the chain and the pending bytes: the bit count and the
-    // pending count only follow the lengths, which are public.
-    for (std::size_t i = 0; i < n; ++i) {
-        secret(ctx[i].checksum, 8);
-        secret(ctx[i].chain, 8);
-        secret(ctx[i].pending, 32);
-    }
+    // The checksum, the chain and the pending bytes of each context's state:
+    // the counts only follow the lengths, which are public.
+    const auto fields = [](velmoran_hash94 &c,
+                           void (*mark)(unsigned char *, std::size_t)) {
+        auto *bytes = reinterpret_cast<unsigned char *>(&c);
+        mark(bytes + offsetof(vi::Hash94State, chain), 32);
+        mark(bytes + offsetof(vi::Hash94State, checksum), 32);
+        mark(bytes + offsetof(vi::Hash94State, pending), 32);
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        fields(ctx[i], secret<unsigned char>);
     secret(data.data(), data.size());
     before = reports();
-    vi::hash_update_multi(live, ptr, n, 80, k.fn);
+    const int updated = vi::hash94_multi_update(live, from, n, 80, &k);
     count += reports() - before;
     public_result(data.data(), data.size());
     for (std::size_t i = 0; i < n; ++i) {
-        public_result(ctx[i].checksum, 8);
-        public_result(ctx[i].chain, 8);
-        public_result(ctx[i].pending, 32);
+        fields(ctx[i], public_result<unsigned char>);
         unsigned char got[32], expected[32];
-        GOST_hashfinal(got, &ctx[i]);
-        GOST_hashfinal(expected, &clear[i]);
-        if (std::memcmp(got, expected, 32) != 0)
+        velmoran_hash94_final(&ctx[i], got);
+        velmoran_hash94_final(&clear[i], expected);
+        if (updated != 0 || std::memcmp(got, expected, 32) != 0)
             return -1;
     }
     return count;

@@ -1,7 +1,7 @@
 // The multi-buffer hash kernels step each message as the portable step
 // does, whatever the mix of message lengths: messages end while others go
-// on, and fewer than 16 messages fill the lanes. The context-level update
-// gives GOST_hashupdate's digests.
+// on, and fewer than 16 messages fill the lanes. The update of several
+// contexts on them gives each context's own updates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/table_rounds.hpp"
-#include "legacy/hash_context.hpp"
 #include "kernels/kernels.hpp"
 #include "kernels/multi_hash.hpp"
+#include "standard/hash94_multi.hpp"
 #include "multi_hash_kernels.hpp"
 #include "test_util.hpp"
 
@@ -144,36 +144,24 @@ TEST(MultiHash, KernelsAgreeWithThePortableStepOnEverySet) {
     }
 }
 
-// hash_update_multi on contexts that start with different pending bytes,
-// in calls of random lengths, with messages finished while others go on,
-// gives GOST_hashupdate's digests, and under the CryptoPro set (odd trials)
-// those of hash_update and hash_final under that set.
-TEST(MultiHash, UpdateMatchesGostHashupdate) {
+// The multi-buffer update, on the kernel the registry picks for the set
+// whatever the group's size, over contexts that start with different
+// pending bytes, in calls of random lengths, with messages finished while
+// others go on, gives each context's own updates, under the built-in set
+// (even trials) and the CryptoPro set (odd ones).
+TEST(MultiHash, UpdateMatchesEachContextsOwnUpdates) {
     Bytes rnd(1104);
     for (int trial = 0; trial < 20; ++trial) {
-        const bool builtin = trial % 2 == 0;
-        const velmoran::internal::Sbox &set =
-            velmoran::internal::kSboxSets[builtin ? 0 : 1];
-        const auto update = [&](const Buf &d, std::size_t n,
-                                GOST_hashcontext *c) {
-            if (builtin)
-                GOST_hashupdate(d.data(), int32_t(n), c);
-            else
-                velmoran::internal::hash_update(set, d.data(), int32_t(n), c);
-        };
-        const auto final = [&](unsigned char *digest, GOST_hashcontext *c) {
-            if (builtin)
-                GOST_hashfinal(digest, c);
-            else
-                velmoran::internal::hash_final(set, digest, c);
-        };
+        const velmoran_sbox *set = velmoran_sbox_at(trial % 2);
+        const velmoran::internal::MultiHashKernel &kernel =
+            velmoran::internal::multi_hash_kernel(
+                velmoran::internal::kSboxSets[trial % 2]);
         const std::size_t count = 1 + rnd.below(kMultiMessages);
-        std::vector<GOST_hashcontext> ctx(count), want(count);
-        std::vector<Buf> lead(count);
+        std::vector<velmoran_hash94> ctx(count), want(count);
         for (std::size_t i = 0; i < count; ++i) {
-            lead[i] = rnd(rnd.below(70));
-            std::memset(&ctx[i], 0, sizeof ctx[i]);
-            update(lead[i], lead[i].size(), &ctx[i]);
+            const Buf lead = rnd(rnd.below(70));
+            velmoran_hash94_init(&ctx[i], set);
+            velmoran_hash94_update(&ctx[i], lead.data(), lead.size());
             want[i] = ctx[i];
         }
         // Contexts drop out after a random number of calls.
@@ -181,7 +169,7 @@ TEST(MultiHash, UpdateMatchesGostHashupdate) {
         for (auto &c : calls)
             c = int(rnd.below(4));
         for (int call = 0;; ++call) {
-            std::vector<GOST_hashcontext *> live;
+            std::vector<velmoran_hash94 *> live;
             for (std::size_t i = 0; i < count; ++i)
                 if (calls[i] > call)
                     live.push_back(&ctx[i]);
@@ -191,25 +179,25 @@ TEST(MultiHash, UpdateMatchesGostHashupdate) {
                                         ? rnd.below(40)
                                         : 32 * rnd.below(80) + rnd.below(3);
             std::vector<Buf> data;
-            std::vector<const unsigned char *> ptr;
-            for (GOST_hashcontext *c : live) {
+            std::vector<const void *> ptr;
+            for (velmoran_hash94 *c : live) {
                 data.push_back(rnd(len));
                 const std::size_t i = std::size_t(c - ctx.data());
-                update(data.back(), len, &want[i]);
+                velmoran_hash94_update(&want[i], data.back().data(), len);
             }
             for (const Buf &d : data)
                 ptr.push_back(d.data());
-            velmoran::internal::hash_update_multi(
-                live.data(), ptr.data(), live.size(), len,
-                velmoran::internal::hash_blocks_multi, set);
+            ASSERT_EQ(velmoran::internal::hash94_multi_update(
+                          live.data(), ptr.data(), live.size(), len, &kernel),
+                      0);
         }
         for (std::size_t i = 0; i < count; ++i) {
             unsigned char got[32], expect[32];
-            final(got, &ctx[i]);
-            final(expect, &want[i]);
+            velmoran_hash94_final(&ctx[i], got);
+            velmoran_hash94_final(&want[i], expect);
             EXPECT_EQ(velmoran_test::hex(got, 32),
                       velmoran_test::hex(expect, 32))
-                << "trial " << trial << " context " << i;
+                << kernel.name << " trial " << trial << " context " << i;
         }
     }
 }
