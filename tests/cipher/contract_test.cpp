@@ -27,8 +27,8 @@ static_assert(sizeof(GOST_hashcontext) == 132);
 
 using velmoran_test::bytes_of;
 
-// Each call that used to crash, or to do nothing and report success, with
-// a NULL pointer: -1, and the context and output as they were.
+// Each call with a NULL context, or a NULL pointer where bytes are needed:
+// -1, and the context and output as they were.
 TEST(Contract, NullPointersAreRefused) {
     velmoran_hash94 h;
     velmoran_hmac94 m;
