@@ -37,10 +37,14 @@ struct ChainBuffer {
     ~ChainBuffer() { wipe(bytes, used); }
 };
 
-// The gamma of a run of up to kChunkBlocks blocks, wiped (as far as it was
-// used) when it goes out of scope.
+// Blocks a counter run may carry after its gamma, through the same bulk
+// call: CTR-ACPKM's next key.
+constexpr std::size_t kGammaSpareBlocks = 4;
+
+// The gamma of a run of up to kChunkBlocks blocks and its spare blocks,
+// wiped (as far as it was used) when it goes out of scope.
 struct GammaBuffer {
-    unsigned char bytes[8 * kChunkBlocks];
+    unsigned char bytes[8 * (kChunkBlocks + kGammaSpareBlocks)];
     std::size_t used = 0;
 
     unsigned char *take(std::size_t n) {

@@ -26,6 +26,9 @@ void counter_crypt(Cipher &c, CounterStream s, Sections sections,
                    const unsigned char *src, unsigned char *dst,
                    std::size_t len) {
     static_assert(kChunkBlocks <= Counter::kMaxBlocks);
+    constexpr bool kAppends = requires(unsigned char *at) {
+        sections.append(c, at);
+    };
     GammaBuffer buf;
     while (len > 0) {
         if (s.pos == 0 && len >= 8) {
@@ -34,16 +37,24 @@ void counter_crypt(Cipher &c, CounterStream s, Sections sections,
             if (n > sections.room())
                 n = sections.room();
             sections.take(n);
-            unsigned char *gamma = buf.take(n);
+            // Blocks the sections want encrypted with this run's (CTR-ACPKM's
+            // next key), after its gamma.
+            std::size_t extra = 0;
+            if constexpr (kAppends)
+                extra = sections.append(c, buf.bytes + 8 * n);
+            unsigned char *gamma = buf.take(n + extra);
             Counter::fill(s.ctr, gamma, n);
             // A cipher whose gamma needs a last pass (Magma's byte
             // reversal) may fold it into the XOR.
-            if constexpr (requires { c.encrypt_xor(gamma, src, dst, n); }) {
-                c.encrypt_xor(gamma, src, dst, n);
+            if constexpr (requires { c.encrypt_xor(gamma, src, dst, n, 0); }) {
+                c.encrypt_xor(gamma, src, dst, n, extra);
             } else {
-                c.encrypt(gamma, gamma, n);
+                c.encrypt(gamma, gamma, n + extra);
                 xor_bytes(dst, src, gamma, 8 * n);
             }
+            if constexpr (kAppends)
+                if (extra > 0)
+                    sections.close(c, gamma + 8 * n);
             src += 8 * n;
             dst += 8 * n;
             len -= 8 * n;

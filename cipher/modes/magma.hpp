@@ -95,21 +95,37 @@ struct MagmaCipher {
     }
     // dst = src XOR the encryption of the n byte-reversed blocks at in
     // (which it overwrites), the reversal folded into the XOR.
+    // The extra blocks after the n are encrypted too and left unreversed:
+    // CTR-ACPKM's next key, made in the same call as the section's gamma.
     void encrypt_reversed_xor(unsigned char *in, const unsigned char *src,
-                              unsigned char *dst, std::size_t n) const {
-        bulk->fn.encrypt(*set, in, in, n, key);
+                              unsigned char *dst, std::size_t n,
+                              std::size_t extra = 0) const {
+        bulk->fn.encrypt(*set, in, in, n + extra, key);
         reverse->fn(in, src, dst, n);
     }
     // CTR-ACPKM's key change (RFC 8645 section 6.2.2, a 64-bit block): the
-    // key becomes its own encryption of 80 81 .. 9f.
+    // key becomes its own encryption of D = 80 81 .. 9f.
     void acpkm() {
-        unsigned char d[32], k[32];
-        for (int i = 0; i < 32; ++i)
-            d[i] = static_cast<unsigned char>(0x80 + i);
-        encrypt(d, k, 4);
-        key = load_magma_key(k);
+        unsigned char k[8 * kAcpkmBlocks];
+        acpkm_blocks(k);
+        bulk->fn.encrypt(*set, k, k, kAcpkmBlocks, key);
+        acpkm_key(k);
         wipe(k, sizeof k);
     }
+    // D's four blocks byte-reversed, as encrypt_reversed takes them.
+    void acpkm_blocks(unsigned char *d) const {
+        for (std::size_t i = 0; i < 8 * kAcpkmBlocks; ++i)
+            d[i] = static_cast<unsigned char>(0x80 + i);
+        reverse->fn(d, nullptr, d, kAcpkmBlocks);
+    }
+    // The key from D's blocks as the bulk kernel left them (unreversed),
+    // which it overwrites.
+    void acpkm_key(unsigned char *k) {
+        reverse->fn(k, nullptr, k, kAcpkmBlocks);
+        key = load_magma_key(k);
+    }
+
+    static constexpr std::size_t kAcpkmBlocks = 4;
 
   private:
     // The blocks reversed into out, through the kernel there, and back.
@@ -132,12 +148,17 @@ struct MagmaCounterCipher {
         c.encrypt_reversed(in, out, n);
     }
     // dst = src XOR the gamma of the n counter blocks in gamma (which it
-    // overwrites), the gamma's reversal folded into the XOR.
+    // overwrites), the gamma's reversal folded into the XOR; the extra
+    // blocks after them are encrypted and left so.
     void encrypt_xor(unsigned char *gamma, const unsigned char *src,
-                     unsigned char *dst, std::size_t n) const {
-        c.encrypt_reversed_xor(gamma, src, dst, n);
+                     unsigned char *dst, std::size_t n,
+                     std::size_t extra) const {
+        c.encrypt_reversed_xor(gamma, src, dst, n, extra);
     }
     void acpkm() { c.acpkm(); }
+    void acpkm_blocks(unsigned char *d) const { c.acpkm_blocks(d); }
+    void acpkm_key(unsigned char *k) { c.acpkm_key(k); }
+    static constexpr std::size_t kAcpkmBlocks = MagmaCipher::kAcpkmBlocks;
 };
 
 } // namespace velmoran::internal

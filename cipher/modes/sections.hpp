@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modes/chunk.hpp"
 #include "modes/key_meshing.hpp"
 
 namespace velmoran::internal {
@@ -40,7 +41,10 @@ struct MeshedSections {
 };
 
 // CTR-ACPKM: when a section of 1024 bytes is full the cipher changes its
-// key (its acpkm()); the counter runs on.
+// key (its acpkm()); the counter runs on. The new key is the encryption of
+// a constant under the old one, so a run that fills its section carries
+// those blocks after its counter blocks, through the same bulk call
+// (append() before the call, close() after it).
 struct AcpkmSections {
     uint32_t &used; // blocks of the current section already used
 
@@ -54,6 +58,21 @@ struct AcpkmSections {
     }
     std::size_t room() const { return kBlocks - used; }
     void take(std::size_t n) { used += static_cast<uint32_t>(n); }
+
+    // The blocks written at `at` for the call's end (none if the section
+    // goes on), and the key taken from their encryption there.
+    template <class Cipher>
+    std::size_t append(const Cipher &c, unsigned char *at) const {
+        static_assert(Cipher::kAcpkmBlocks <= kGammaSpareBlocks);
+        if (used != kBlocks)
+            return 0;
+        c.acpkm_blocks(at);
+        return Cipher::kAcpkmBlocks;
+    }
+    template <class Cipher> void close(Cipher &c, unsigned char *at) {
+        c.acpkm_key(at);
+        used = 0;
+    }
 };
 
 } // namespace velmoran::internal

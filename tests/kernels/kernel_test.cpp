@@ -67,10 +67,11 @@ Buf reference(const Buf &in, const Key &key, bool decrypt,
 // Counts around the AVX2 pass of 32 blocks, the table lanes, the
 // bit-sliced group of 64 and the last group's change from the serial
 // kernel to a padded pass (at 12 blocks for the built-in set's circuits, 17
-// for any set's), and the AVX-512 kernel's groups of 16 and pass of 128.
-const std::size_t kCounts[] = {0,  1,  3,   4,   5,   7,   8,   11, 12,
-                               15, 16, 17,  31,  32,  33,  48,  49, 63,
-                               64, 65, 100, 127, 128, 129, 255, 257};
+// for any set's), and the AVX-512 kernel's groups of 16, pass of 128 and
+// last pass of up to 144 (a full pass and one group more).
+const std::size_t kCounts[] = {
+    0,  1,  3,  4,  5,   7,   8,   11,  12,  15,  16,  17,  31,  32,  33, 48,
+    49, 63, 64, 65, 100, 127, 128, 129, 132, 144, 145, 255, 257, 272, 273};
 
 TEST(Kernels, BlocksMatchSingleBlockPathAtEveryCountAndSet) {
     Bytes rnd(400);

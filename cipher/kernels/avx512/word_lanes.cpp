@@ -37,7 +37,7 @@ inline void rounds(Zmm (&a)[G], Zmm (&b)[G], const Zmm (&key)[8],
     }
 }
 
-// G groups of 16 blocks (G at most 8); n (at most 16 G) of them are read
+// G groups of 16 blocks (G at most 9); n (at most 16 G) of them are read
 // and written.
 template <int G, bool Decrypt>
 void pass(const unsigned char *in, unsigned char *out, std::size_t n,
@@ -55,7 +55,7 @@ void pass(const unsigned char *in, unsigned char *out, std::size_t n,
                : n > from     ? (uint64_t{1} << (n - from)) - 1
                               : 0;
     };
-    const uint64_t bits[2] = {present(0), present(64)};
+    const uint64_t bits[3] = {present(0), present(64), present(128)};
     __mmask8 mask[2 * G];
     for (int i = 0; i < 2 * G; ++i)
         mask[i] = static_cast<__mmask8>(bits[i / 8] >> (8 * (i % 8)));
@@ -86,11 +86,16 @@ void crypt_blocks(const Sbox &s, const unsigned char *in, unsigned char *out,
     Zmm key_words[8];
     for (int i = 0; i < 8; ++i)
         key_words[i] = _mm512_set1_epi32(static_cast<int>(key.k[i]));
-    for (; n >= kBlocks; n -= kBlocks, in += 8 * kBlocks, out += 8 * kBlocks)
+    for (; n > kBlocks + kGroupBlocks;
+         n -= kBlocks, in += 8 * kBlocks, out += 8 * kBlocks)
         pass<kGroups, Decrypt>(in, out, kBlocks, key_words, t);
     // The last blocks: as few groups as cover them, with the loads and
-    // stores masked to the blocks there are.
-    if (n > 4 * kGroupBlocks)
+    // stores masked to the blocks there are. Up to one group over a full
+    // pass joins it (CTR-ACPKM's section and its next key, for one), where
+    // a pass of its own would wait on one group's chain alone.
+    if (n > kBlocks)
+        pass<kGroups + 1, Decrypt>(in, out, n, key_words, t);
+    else if (n > 4 * kGroupBlocks)
         pass<8, Decrypt>(in, out, n, key_words, t);
     else if (n > 2 * kGroupBlocks)
         pass<4, Decrypt>(in, out, n, key_words, t);
