@@ -1032,13 +1032,40 @@ std::vector<MagmaRow> make_magma_rows(Data &d, Data &r, Buf &peer_out) {
     rows[5].row.nettle = ours_magma(r, kMiB, velmoran_magma_ctr_crypt, 4, 0);
     rows[6].row.nettle = ours_imit(r, kMiB);
     rows[7].row.nettle = ours_imit(r, kMiB);
+    // Where the choice needs AVX-512, the bulk rows again as a CPU with
+    // AVX2 alone would run them, against their target there.
+    namespace vi = velmoran::internal;
+    const unsigned avx2_only = ~unsigned{vi::kCpuAvx512};
+    vi::limit_cpu_features(avx2_only);
+    const vi::BulkKernel &avx2_choice = vi::bulk_kernel(vi::kSboxSets[7]);
+    vi::limit_cpu_features(~0u);
+    if (needs_avx512(choice) && needs_avx2(avx2_choice))
+        for (int i = 0; i < 4; ++i) {
+            const Row &base = rows[i].row;
+            Impl limited = base.ours;
+            limited.unit = [avx2_only, unit = base.ours.unit] {
+                vi::limit_cpu_features(avx2_only);
+                unit();
+                vi::limit_cpu_features(~0u);
+            };
+            rows.push_back(
+                {Row{base.name + " (kernel " + avx2_choice.name + ")",
+                     kMiB,
+                     avx2_choice.name,
+                     0,
+                     limited,
+                     {},
+                     {}},
+                 rows[i].peer, "", 8.0, 0});
+        }
     for (MagmaRow &m : rows)
         if (m.row.nettle)
             m.row.nettle->result = nullptr;
 #ifdef HAVE_GOST_ENGINE
-    for (int i = 0; i < 6; ++i)
-        rows[i].row.gcrypt =
-            engine_cipher(d, peer_out, kMiB, "magma-ctr", i == 0);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (std::strcmp(rows[i].peer, "engine magma-ctr") == 0)
+            rows[i].row.gcrypt =
+                engine_cipher(d, peer_out, kMiB, "magma-ctr", i == 0);
 #endif
 #ifdef HAVE_GCRYPT
     rows[7].row.gcrypt = gcrypt_cmac(d, peer_out, kMiB);
