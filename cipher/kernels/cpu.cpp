@@ -28,6 +28,8 @@ unsigned detect() {
         f |= kCpuAvx512;
     if (__builtin_cpu_supports("pclmul"))
         f |= kCpuPclmul;
+    if (__builtin_cpu_supports("vpclmulqdq"))
+        f |= kCpuVpclmul;
 #endif
     return f;
 }

@@ -39,6 +39,13 @@ uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
                   std::size_t n);
 } // namespace pclmul
 
+// Eight blocks per 512-bit VPCLMULQDQ, a masked load for the rest. Needs
+// AVX-512 and VPCLMULQDQ.
+namespace vpclmul {
+uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
+                  std::size_t n);
+} // namespace vpclmul
+
 // Four blocks per vpshufb. Needs AVX2.
 namespace avx2 {
 void reverse_blocks_xor(const unsigned char *in, const unsigned char *mask,
