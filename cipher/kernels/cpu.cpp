@@ -30,6 +30,8 @@ unsigned detect() {
         f |= kCpuPclmul;
     if (__builtin_cpu_supports("vpclmulqdq"))
         f |= kCpuVpclmul;
+    if (__builtin_cpu_supports("ssse3"))
+        f |= kCpuSsse3;
 #endif
     return f;
 }

@@ -17,6 +17,8 @@ enum CpuFeature : unsigned {
     kCpuPclmul = 1u << 3,
     // VPCLMULQDQ, carry-less multiplication on 256- and 512-bit registers.
     kCpuVpclmul = 1u << 4,
+    // SSSE3, for pshufb.
+    kCpuSsse3 = 1u << 5,
 };
 
 // The features of the CPU this runs on. It reads the feature words that

@@ -32,8 +32,8 @@ void reverse_blocks_xor(const unsigned char *in, const unsigned char *mask,
 } // namespace portable
 
 #if VELMORAN_SIMD
-// Carry-less multiplication (PCLMULQDQ), the products summed unreduced and
-// reduced once. Needs PCLMULQDQ.
+// Carry-less multiplication (PCLMULQDQ) on two blocks per load, the
+// products summed unreduced and reduced once. Needs PCLMULQDQ and SSSE3.
 namespace pclmul {
 uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
                   std::size_t n);

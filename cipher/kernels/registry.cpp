@@ -97,7 +97,7 @@ constexpr Gf64Kernel kGf64Kernels[] = {
      .needs = kCpuAvx512 | kCpuVpclmul | kCpuPclmul},
     {.name = "pclmul/gf64_multiply",
      .fn = pclmul::gf64_dot,
-     .needs = kCpuPclmul},
+     .needs = kCpuPclmul | kCpuSsse3},
 #endif
     {.name = "portable/gf64_multiply", .fn = portable::gf64_dot},
 };
