@@ -28,6 +28,10 @@ unsigned detect() {
         f |= kCpuAvx512;
     if (__builtin_cpu_supports("pclmul"))
         f |= kCpuPclmul;
+    if (__builtin_cpu_supports("vpclmulqdq"))
+        f |= kCpuVpclmul;
+    if (__builtin_cpu_supports("ssse3"))
+        f |= kCpuSsse3;
 #endif
     return f;
 }

@@ -15,6 +15,10 @@ enum CpuFeature : unsigned {
     kCpuAvx512 = 1u << 2,
     // PCLMULQDQ, carry-less multiplication.
     kCpuPclmul = 1u << 3,
+    // VPCLMULQDQ, carry-less multiplication on 256- and 512-bit registers.
+    kCpuVpclmul = 1u << 4,
+    // SSSE3, for pshufb.
+    kCpuSsse3 = 1u << 5,
 };
 
 // The features of the CPU this runs on. It reads the feature words that

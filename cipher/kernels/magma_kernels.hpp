@@ -32,12 +32,19 @@ void reverse_blocks_xor(const unsigned char *in, const unsigned char *mask,
 } // namespace portable
 
 #if VELMORAN_SIMD
-// Carry-less multiplication (PCLMULQDQ), the products summed unreduced and
-// reduced once. Needs PCLMULQDQ.
+// Carry-less multiplication (PCLMULQDQ) on two blocks per load, the
+// products summed unreduced and reduced once. Needs PCLMULQDQ and SSSE3.
 namespace pclmul {
 uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
                   std::size_t n);
 } // namespace pclmul
+
+// Eight blocks per 512-bit VPCLMULQDQ, a masked load for the rest. Needs
+// AVX-512 and VPCLMULQDQ.
+namespace vpclmul {
+uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
+                  std::size_t n);
+} // namespace vpclmul
 
 // Four blocks per vpshufb. Needs AVX2.
 namespace avx2 {

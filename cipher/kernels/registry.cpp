@@ -92,9 +92,12 @@ constexpr MultiHashKernel kMultiHashKernels[] = {
 
 constexpr Gf64Kernel kGf64Kernels[] = {
 #if VELMORAN_SIMD
+    {.name = "vpclmul/gf64_multiply",
+     .fn = vpclmul::gf64_dot,
+     .needs = kCpuAvx512 | kCpuVpclmul | kCpuPclmul},
     {.name = "pclmul/gf64_multiply",
      .fn = pclmul::gf64_dot,
-     .needs = kCpuPclmul},
+     .needs = kCpuPclmul | kCpuSsse3},
 #endif
     {.name = "portable/gf64_multiply", .fn = portable::gf64_dot},
 };

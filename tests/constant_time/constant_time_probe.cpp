@@ -63,8 +63,19 @@ std::string cannot_run(unsigned needs) {
     if (missing & vi::kCpuAvx512)
         return "no AVX-512 on the CPU valgrind presents (valgrind 3.19 "
                "decodes no AVX-512 and hides it from CPUID)";
-    return missing & vi::kCpuAvx2 ? "this CPU has no AVX2"
-                                  : "this CPU has no BMI1";
+    const struct {
+        unsigned bit;
+        const char *name;
+    } features[] = {{vi::kCpuAvx2, "AVX2"},
+                    {vi::kCpuBmi1, "BMI1"},
+                    {vi::kCpuPclmul, "PCLMULQDQ"},
+                    {vi::kCpuVpclmul, "VPCLMULQDQ"},
+                    {vi::kCpuSsse3, "SSSE3"}};
+    std::string why = "this CPU has no";
+    for (const auto &f : features)
+        if (missing & f.bit)
+            why += std::string(" ") + f.name;
+    return why;
 }
 
 // One line of the report; ok says whether the count is as it must be.

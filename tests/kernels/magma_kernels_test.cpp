@@ -45,12 +45,16 @@ TEST(MagmaKernels, Gf64SumsMatchTheFieldsProduct) {
     for (const vi::Gf64Kernel &k : vi::gf64_kernels()) {
         if (!k.runs_here())
             continue;
-        for (std::size_t n : {0u, 1u, 2u, 3u, 16u, 127u, 128u}) {
+        // Every tail of the wide kernels' loops, and long runs.
+        std::vector<std::size_t> counts = {127, 128, 1000};
+        for (std::size_t n = 0; n <= 40; ++n)
+            counts.push_back(n);
+        for (std::size_t n : counts) {
             Buf h = rnd(8 * n), x = rnd(8 * n);
-            if (n > 0) { // the top bits set, where reduction works hardest
-                for (int i = 0; i < 8; ++i)
-                    h[i] = x[i] = 0xff;
-            }
+            // The top bits set, where reduction works hardest, in the first
+            // block and in the last.
+            for (std::size_t i = 0; i < 8 && n > 0; ++i)
+                h[i] = x[i] = h[8 * n - 8 + i] = x[8 * n - 8 + i] = 0xff;
             uint64_t want = 0;
             for (std::size_t i = 0; i < n; ++i)
                 want ^=

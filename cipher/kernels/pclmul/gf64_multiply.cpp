@@ -1,10 +1,12 @@
-// GF(2^64) products by PCLMULQDQ. The 128-bit products of a run are summed
-// before any reduction (XOR is linear), and the sum is reduced once: its
-// high half h stands for h x^64 = h (x^4 + x^3 + x + 1), a product of at
-// most 68 bits whose top 4 bits fold in the same way once more.
+// GF(2^64) products by PCLMULQDQ, two blocks of h and two of x per 16-byte
+// load, the x blocks byte-swapped by one pshufb. The 128-bit products of a
+// run are summed before any reduction (XOR is linear), and the sum is
+// reduced once: its high half h stands for h x^64 = h (x^4 + x^3 + x + 1),
+// a product of at most 68 bits whose top 4 bits fold in the same way once
+// more.
 //
 // Only intrinsics and builtins here: an inline function shared with files
-// built without -mpclmul could be the copy the linker keeps.
+// built without -mpclmul -mssse3 could be the copy the linker keeps.
 #include <immintrin.h>
 
 #include "core/build_config.hpp"
@@ -14,17 +16,16 @@ namespace velmoran::internal::pclmul {
 
 namespace {
 
-// A big-endian block (x), or a byte-reversed one (h).
-inline __m128i load_block(const unsigned char *p) {
-    uint64_t v;
-    __builtin_memcpy(&v, p, 8);
-    return _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
+// The products of the two blocks at h and at x (imm 0x00: the first
+// blocks, 0x11: the second), XORed into s; x's qwords byte-swapped.
+inline __m128i multiply_add(__m128i s, __m128i h, __m128i x, __m128i swap) {
+    x = _mm_shuffle_epi8(x, swap);
+    return _mm_xor_si128(s, _mm_xor_si128(_mm_clmulepi64_si128(h, x, 0x00),
+                                          _mm_clmulepi64_si128(h, x, 0x11)));
 }
 
-inline __m128i load_reversed(const unsigned char *p) {
-    uint64_t v;
-    __builtin_memcpy(&v, p, 8);
-    return _mm_cvtsi64_si128(static_cast<long long>(v));
+inline __m128i load(const unsigned char *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
 inline uint64_t reduce(__m128i p) {
@@ -39,20 +40,24 @@ inline uint64_t reduce(__m128i p) {
 
 uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
                   std::size_t n) {
+    // Reverses the bytes of each qword.
+    const __m128i swap =
+        _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     __m128i s0 = _mm_setzero_si128(), s1 = s0;
     std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        s0 = _mm_xor_si128(s0,
-                           _mm_clmulepi64_si128(load_reversed(h + 8 * i),
-                                                load_block(x + 8 * i), 0x00));
-        s1 = _mm_xor_si128(
-            s1, _mm_clmulepi64_si128(load_reversed(h + 8 * i + 8),
-                                     load_block(x + 8 * i + 8), 0x00));
+    for (; i + 4 <= n; i += 4) {
+        s0 = multiply_add(s0, load(h + 8 * i), load(x + 8 * i), swap);
+        s1 = multiply_add(s1, load(h + 8 * i + 16), load(x + 8 * i + 16), swap);
     }
-    if (i < n)
-        s0 = _mm_xor_si128(s0,
-                           _mm_clmulepi64_si128(load_reversed(h + 8 * i),
-                                                load_block(x + 8 * i), 0x00));
+    if (i + 2 <= n) {
+        s0 = multiply_add(s0, load(h + 8 * i), load(x + 8 * i), swap);
+        i += 2;
+    }
+    if (i < n) // one block, the high qwords zero
+        s1 = multiply_add(
+            s1, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(h + 8 * i)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(x + 8 * i)),
+            swap);
     return reduce(_mm_xor_si128(s0, s1));
 }
 
