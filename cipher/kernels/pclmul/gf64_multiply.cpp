@@ -1,16 +1,16 @@
 // GF(2^64) products by PCLMULQDQ, two blocks of h and two of x per 16-byte
 // load, the x blocks byte-swapped by one pshufb. The 128-bit products of a
 // run are summed before any reduction (XOR is linear), and the sum is
-// reduced once: its high half h stands for h x^64 = h (x^4 + x^3 + x + 1),
-// a product of at most 68 bits whose top 4 bits fold in the same way once
-// more.
+// reduced once (gf64_reduce.hpp).
 //
-// Only intrinsics and builtins here: an inline function shared with files
+// Only intrinsics, builtins and gf64_reduce.hpp's function (of which this
+// file compiles its own copy) here: an inline function shared with files
 // built without -mpclmul -mssse3 could be the copy the linker keeps.
 #include <immintrin.h>
 
 #include "core/build_config.hpp"
 #include "kernels/magma_kernels.hpp"
+#include "kernels/pclmul/gf64_reduce.hpp"
 
 namespace velmoran::internal::pclmul {
 
@@ -26,14 +26,6 @@ inline __m128i multiply_add(__m128i s, __m128i h, __m128i x, __m128i swap) {
 
 inline __m128i load(const unsigned char *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-inline uint64_t reduce(__m128i p) {
-    const __m128i poly = _mm_cvtsi64_si128(0x1b);
-    const __m128i t = _mm_clmulepi64_si128(p, poly, 0x01); // high half
-    const __m128i u = _mm_clmulepi64_si128(t, poly, 0x01); // its top bits
-    const __m128i r = _mm_xor_si128(p, _mm_xor_si128(t, u));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(r));
 }
 
 } // namespace
@@ -58,7 +50,7 @@ uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
             s1, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(h + 8 * i)),
             _mm_loadl_epi64(reinterpret_cast<const __m128i *>(x + 8 * i)),
             swap);
-    return reduce(_mm_xor_si128(s0, s1));
+    return gf64_reduce(_mm_xor_si128(s0, s1));
 }
 
 } // namespace velmoran::internal::pclmul

@@ -3,15 +3,17 @@
 // each 128-bit lane multiplied twice, its low qwords (imm 0x00) and its
 // high ones (0x11). The 128-bit products are summed unreduced in several
 // accumulators, the sum's lanes folded into one, and that is reduced once
-// as the pclmul kernel does. The last n mod 8 blocks come by a masked load
-// whose mask depends on n alone.
+// (gf64_reduce.hpp). The last n mod 8 blocks come by a masked load whose
+// mask depends on n alone.
 //
-// Only intrinsics and builtins here: an inline function shared with files
+// Only intrinsics, builtins and gf64_reduce.hpp's function (of which this
+// file compiles its own copy) here: an inline function shared with files
 // built without these flags could be the copy the linker keeps.
 #include "kernels/avx512/intrinsics.hpp"
 
 #include "core/build_config.hpp"
 #include "kernels/magma_kernels.hpp"
+#include "kernels/pclmul/gf64_reduce.hpp"
 
 namespace velmoran::internal::vpclmul {
 
@@ -25,14 +27,6 @@ inline __m512i multiply_add(__m512i s, __m512i h, __m512i x, __m512i swap) {
     return _mm512_ternarylogic_epi64(s, _mm512_clmulepi64_epi128(h, x, 0x00),
                                      _mm512_clmulepi64_epi128(h, x, 0x11),
                                      0x96); // three-way XOR
-}
-
-inline uint64_t reduce(__m128i p) {
-    const __m128i poly = _mm_cvtsi64_si128(0x1b);
-    const __m128i t = _mm_clmulepi64_si128(p, poly, 0x01); // high half
-    const __m128i u = _mm_clmulepi64_si128(t, poly, 0x01); // its top bits
-    const __m128i r = _mm_xor_si128(p, _mm_xor_si128(t, u));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(r));
 }
 
 } // namespace
@@ -67,8 +61,8 @@ uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
         _mm512_ternarylogic_epi64(s0, s1, _mm512_xor_si512(s2, s3), 0x96);
     const __m256i w = _mm256_xor_si256(_mm512_castsi512_si256(v),
                                        _mm512_extracti64x4_epi64(v, 1));
-    return reduce(_mm_xor_si128(_mm256_castsi256_si128(w),
-                                _mm256_extracti128_si256(w, 1)));
+    return gf64_reduce(_mm_xor_si128(_mm256_castsi256_si128(w),
+                                     _mm256_extracti128_si256(w, 1)));
 }
 
 } // namespace velmoran::internal::vpclmul
