@@ -293,12 +293,17 @@ bool run_calls(const std::vector<velmoran_probe::WholeCall> &calls,
 }
 
 // The whole calls once for each CPU the registry chooses differently for:
-// the features each constant-time bulk kernel needs, widest first.
+// the features each constant-time bulk kernel needs, widest first. Every
+// CPU with AVX2 has PCLMULQDQ and SSSE3 as well, so MGM's calls there run
+// on the carry-less GF(2^64) kernel.
 bool probe_whole_calls() {
     std::vector<unsigned> masks;
     for (const vi::BulkKernel &k : vi::bulk_kernels())
         if (k.constant_time && (masks.empty() || masks.back() != k.needs))
             masks.push_back(k.needs);
+    for (unsigned &mask : masks)
+        if (mask != 0)
+            mask |= vi::kCpuPclmul | vi::kCpuSsse3;
     bool ok = true;
     const vi::Sbox &cryptopro_a = vi::kSboxSets[3];
     for (unsigned mask : masks) {
@@ -311,10 +316,11 @@ bool probe_whole_calls() {
         }
         vi::limit_cpu_features(mask);
         std::printf("whole calls on bulk kernel %s (%s for CryptoPro-A), hash "
-                    "step %s:\n",
+                    "step %s, GF(2^64) %s:\n",
                     vi::bulk_kernel(vi::builtin_sbox()).name,
                     vi::bulk_kernel(cryptopro_a).name,
-                    vi::hash_kernel(vi::builtin_sbox()).name);
+                    vi::hash_kernel(vi::builtin_sbox()).name,
+                    vi::gf64_kernel().name);
         ok = run_calls(velmoran_probe::constant_time_calls(), false) && ok;
         ok = run_calls(velmoran_probe::magma_calls(), false) && ok;
         vi::limit_cpu_features(~0u);
