@@ -6,15 +6,6 @@ namespace kapril {
 
 namespace {
 
-// RFC 4357's key meshing constant: after each section the key becomes its
-// own ECB decryption of these 32 bytes. The library meshes inside a
-// context; a state carries the key of its current section, so the package
-// takes the same step when a stream moves on to the next section.
-constexpr unsigned char kMeshConstant[32] = {
-    0x69, 0x00, 0x72, 0x22, 0x64, 0xC9, 0x04, 0x23, 0x8D, 0x3A, 0xDB,
-    0x96, 0x46, 0xE9, 0x2A, 0xC4, 0x18, 0xFE, 0xAC, 0x94, 0x00, 0xED,
-    0x07, 0x12, 0xC0, 0x86, 0xDC, 0xC2, 0xEF, 0x4C, 0xA9, 0x2B};
-
 struct CipherContext {
     velmoran_cipher c;
     ~CipherContext() { velmoran_cipher_clear(&c); }
@@ -79,13 +70,12 @@ bool ecb(const State &st, const unsigned char *key, bool decrypt,
                  out, len);
 }
 
-// The key of the next section.
+// The key of the next section. The library meshes inside a context; a
+// state carries the key of its current section, so the package takes the
+// same step when a stream moves on to the next section.
 bool mesh(const State &st, unsigned char *key) {
-    unsigned char next[32];
-    const bool done = ecb(st, key, true, kMeshConstant, next, sizeof next);
-    std::memcpy(key, next, sizeof next);
-    wipe(next, sizeof next);
-    return done;
+    return ok(velmoran_mesh_key, sbox_of(st), static_cast<const void *>(key),
+              static_cast<void *>(key));
 }
 
 // The bytes a context set up afresh runs before the new ones, and the new
@@ -265,16 +255,10 @@ bool run_magma_feedback(State &st, const unsigned char *in, unsigned char *out,
     return done;
 }
 
-// CTR-ACPKM's next section key: the encryption of D = 80 81 ... 9f under
-// the current one (R 1323565.1.017-2018).
-bool acpkm_step(const State &st, unsigned char *key) {
-    unsigned char d[32], next[32];
-    for (int i = 0; i < 32; ++i)
-        d[i] = static_cast<unsigned char>(0x80 + i);
-    const bool done = ecb(st, key, false, d, next, sizeof next);
-    std::memcpy(key, next, sizeof next);
-    wipe(next, sizeof next);
-    return done;
+// CTR-ACPKM's next section key.
+bool acpkm_step(unsigned char *key) {
+    return ok(velmoran_magma_acpkm_key, static_cast<const void *>(key),
+              static_cast<void *>(key));
 }
 
 // Magma CTR. The library's context counts from the IV's first counter
@@ -293,7 +277,7 @@ bool run_magma_ctr(State &st, const unsigned char *in, unsigned char *out,
                            acpkm ? VELMORAN_ACPKM : 0u) &&
                crypt_magma(velmoran_magma_ctr_crypt, x, in, out, len);
         for (uint64_t n = acpkm ? len / kSection : 0; n > 0 && done; --n)
-            done = acpkm_step(st, st.key);
+            done = acpkm_step(st.key);
         st.position = len;
         return done;
     }
@@ -328,7 +312,7 @@ bool run_magma_ctr(State &st, const unsigned char *in, unsigned char *out,
         at += take;
         pos += take;
         if (done && acpkm && pos % kSection == 0)
-            done = acpkm_step(st, st.key);
+            done = acpkm_step(st.key);
     }
     wipe(gamma, sizeof gamma);
     st.position = pos;

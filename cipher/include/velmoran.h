@@ -185,6 +185,16 @@ VELMORAN_API int velmoran_cnt_crypt(velmoran_cipher *c, const void *in,
                                     void *out, size_t len);
 
 /*
+ * The key of the next section of a stream under VELMORAN_KEY_MESHING: the
+ * 32-byte key's own ECB decryption of the meshing constant, under set s
+ * (NULL: the built-in set), written to next32 (which may be key32). With
+ * it a caller that keeps a stream's key and position can go on from any
+ * section's start.
+ */
+VELMORAN_API int velmoran_mesh_key(const velmoran_sbox *s, const void *key32,
+                                   void *next32);
+
+/*
  * IMIT, the standard's 16-round MAC, as libgcrypt's GOST28147_IMIT: the
  * state starts as the IV (NULL: zero), a trailing partial block is
  * zero-padded, and a message of one block is followed by a zero block.
@@ -379,6 +389,13 @@ VELMORAN_API int velmoran_magma_ofb_crypt(velmoran_magma *c, const void *in,
                                           void *out, size_t len);
 VELMORAN_API int velmoran_magma_ctr_crypt(velmoran_magma *c, const void *in,
                                           void *out, size_t len);
+
+/*
+ * The key of the next section of a CTR-ACPKM stream: the Magma encryption
+ * of D = 80 81 .. 9f under the 32-byte key, written to next32 (which may
+ * be key32).
+ */
+VELMORAN_API int velmoran_magma_acpkm_key(const void *key32, void *next32);
 
 /*
  * The GOST R 34.13-2015 MAC with Magma (OMAC1): init, any number of

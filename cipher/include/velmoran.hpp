@@ -398,6 +398,15 @@ class Cipher {
     velmoran_cipher context_{};
 };
 
+// The key of the next section of a stream under key meshing: the key's own
+// ECB decryption of the meshing constant.
+inline Key mesh_key(const Key &key,
+                    SboxSet set = SboxSet::Gost3411Test) noexcept {
+    Key next;
+    velmoran_mesh_key(sbox(set), key.bytes.data(), next.bytes.data());
+    return next;
+}
+
 namespace detail {
 
 // A MAC context of up to 8 bytes kept keyed (IMIT, OMAC1): final()
@@ -532,6 +541,13 @@ class Magma {
     velmoran_magma context_{};
     bool ok_;
 };
+
+// The key of the next 1024-byte section of a CTR-ACPKM stream.
+inline Key magma_acpkm_key(const Key &key) noexcept {
+    Key next;
+    velmoran_magma_acpkm_key(key.bytes.data(), next.bytes.data());
+    return next;
+}
 
 // The GOST R 34.13 MAC with Magma (OMAC1), incrementally.
 class MagmaMac

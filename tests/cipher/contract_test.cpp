@@ -78,6 +78,13 @@ TEST(Contract, NullPointersAreRefused) {
          [&] { return velmoran_imit_update(&t, nullptr, 5); }},
         {"imit_update(NULL)",
          [] { return velmoran_imit_update(nullptr, kData, 5); }},
+        {"mesh_key(NULL, NULL key, next)",
+         [] {
+             unsigned char next[32];
+             return velmoran_mesh_key(nullptr, nullptr, next);
+         }},
+        {"mesh_key(NULL, key, NULL)",
+         [] { return velmoran_mesh_key(nullptr, kKey, nullptr); }},
     };
     for (const auto &c : calls) {
         EXPECT_EQ(c.f(), -1) << c.call;

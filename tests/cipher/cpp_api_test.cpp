@@ -265,6 +265,22 @@ TEST(CppApi, CipherAndImitEqualTheCFunctions) {
 // The set, HMAC and PBKDF2 wrappers give the C functions' bytes; HMAC
 // starts afresh under the same key after final, and PBKDF2 refuses an
 // empty output or no iterations without writing.
+// The next sections' keys, under a set that is not the default one.
+TEST(CppApi, SectionKeysEqualTheCFunctions) {
+    Bytes rnd(3260);
+    const std::vector<unsigned char> key = rnd(32);
+    unsigned char want[32];
+    ASSERT_EQ(velmoran_mesh_key(velmoran_sbox_find("1.2.643.2.2.31.1"),
+                                key.data(), want),
+              0);
+    const velmoran::Key meshed =
+        velmoran::mesh_key(key_from(key), velmoran::SboxSet::CryptoProA);
+    EXPECT_EQ(std::memcmp(meshed.bytes.data(), want, 32), 0);
+    ASSERT_EQ(velmoran_magma_acpkm_key(key.data(), want), 0);
+    const velmoran::Key next = velmoran::magma_acpkm_key(key_from(key));
+    EXPECT_EQ(std::memcmp(next.bytes.data(), want, 32), 0);
+}
+
 TEST(CppApi, StandardHashWrappersEqualTheCFunctions) {
     Bytes bytes(14);
     const auto raw_key = bytes(45), raw = bytes(70), raw_salt = bytes(9);

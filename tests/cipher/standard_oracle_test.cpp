@@ -6,6 +6,7 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +140,31 @@ TEST_P(StandardOracle, CfbWithAndWithoutMeshingMatchesGcrypt) {
                     << "mesh " << mesh << " decrypt " << decrypt << " len "
                     << data.size();
             }
+    }
+}
+
+// velmoran_mesh_key goes on with a meshed CFB stream from each section's
+// start: the section is CFB without meshing under the meshed key, from the
+// last ciphertext block before it encrypted under that key.
+TEST_P(StandardOracle, MeshKeyResumesAMeshedStreamAtEachSection) {
+    Bytes rnd(1403);
+    const Buf key = rnd(32), iv = rnd(8), data = rnd(3 * 1024 + 21);
+    const Buf whole = ours(velmoran_cfb_encrypt, set(), key, iv,
+                           VELMORAN_KEY_MESHING, data, 1, rnd);
+    Buf k = key;
+    for (std::size_t from = 1024; from < data.size(); from += 1024) {
+        Buf next(32);
+        ASSERT_EQ(velmoran_mesh_key(set(), k.data(), next.data()), 0);
+        k = next;
+        velmoran_cipher c;
+        Buf reg(whole.begin() + from - 8, whole.begin() + from);
+        ASSERT_EQ(velmoran_cipher_init(&c, set(), k.data(), nullptr, 0), 0);
+        ASSERT_EQ(velmoran_ecb_encrypt(&c, reg.data(), reg.data(), 8), 0);
+        const std::size_t n = std::min<std::size_t>(1024, data.size() - from);
+        const Buf in(data.begin() + from, data.begin() + from + n);
+        EXPECT_EQ(ours(velmoran_cfb_encrypt, set(), k, reg, 0, in, 1, rnd),
+                  Buf(whole.begin() + from, whole.begin() + from + n))
+            << "section at " << from;
     }
 }
 

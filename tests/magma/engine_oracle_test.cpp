@@ -3,6 +3,7 @@
 // ACPKM sections, split into calls at random points, and magma-mac.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,42 @@ TEST_F(EngineOracle, MagmaModesMatchTheEngine) {
             }
             EXPECT_EQ(got, want) << e.cipher << " " << len << " bytes";
         }
+}
+
+// velmoran_magma_acpkm_key gives each section's key: section k of the
+// engine's magma-ctr-acpkm stream is the data XOR the ECB encryption under
+// the k-th key of its counter blocks, IV || the block's number.
+TEST_F(EngineOracle, AcpkmKeyGivesEachSectionOfTheEnginesStream) {
+    Bytes rnd(8646);
+    const Buf key = rnd(32), iv = rnd(4), data = rnd(3 * 1024 + 44);
+    const Buf want = run("enc -engine gost -magma-ctr-acpkm -K " + hex(key) +
+                             " -iv " + hex(iv),
+                         data, true);
+    Buf k = key;
+    for (std::size_t from = 0; from < data.size(); from += 1024) {
+        if (from > 0) { // in place, next32 over key32
+            ASSERT_EQ(velmoran_magma_acpkm_key(k.data(), k.data()), 0);
+        }
+        const std::size_t n = std::min<std::size_t>(1024, data.size() - from);
+        Buf gamma((n + 7) / 8 * 8);
+        for (std::size_t j = 0; j < gamma.size() / 8; ++j) {
+            const uint32_t block = static_cast<uint32_t>(from / 8 + j);
+            std::copy(iv.begin(), iv.end(), gamma.begin() + 8 * j);
+            for (int b = 0; b < 4; ++b)
+                gamma[8 * j + 4 + b] =
+                    static_cast<unsigned char>(block >> (24 - 8 * b));
+        }
+        velmoran_magma c;
+        ASSERT_EQ(velmoran_magma_init(&c, k.data(), nullptr, 0, 0), 0);
+        ASSERT_EQ(velmoran_magma_ecb_encrypt(&c, gamma.data(), gamma.data(),
+                                             gamma.size()),
+                  0);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(want[from + i], data[from + i] ^ gamma[i])
+                << "byte " << from + i;
+    }
+    EXPECT_EQ(velmoran_magma_acpkm_key(nullptr, k.data()), -1);
+    EXPECT_EQ(velmoran_magma_acpkm_key(k.data(), nullptr), -1);
 }
 
 TEST_F(EngineOracle, MagmaMacMatchesTheEngine) {
