@@ -113,6 +113,12 @@ inline bool standard_stream(StandardFn f, unsigned flags, Inputs &in, Buf &out,
 inline std::vector<WholeCall> constant_time_calls() {
     const unsigned mesh = VELMORAN_KEY_MESHING;
     return {
+        {"velmoran_mesh_key under CryptoPro-A", 0,
+         [](Inputs &in, Buf &out) {
+             out.assign(32, 0);
+             return velmoran_mesh_key(velmoran_sbox_find("1.2.643.2.2.31.1"),
+                                      in.key.data(), out.data()) == 0;
+         }},
         {"GOST_cbcdecrypt", 1040,
          [](Inputs &in, Buf &out) {
              out.assign(1040 + 8, 0);
@@ -324,6 +330,11 @@ inline std::vector<WholeCall> magma_calls() {
          [acpkm](Inputs &in, Buf &out) {
              return magma_stream(velmoran_magma_ctr_crypt, 4, acpkm, in, out,
                                  {1021, 1079});
+         }},
+        {"velmoran_magma_acpkm_key", 0,
+         [](Inputs &in, Buf &out) {
+             out.assign(32, 0);
+             return velmoran_magma_acpkm_key(in.key.data(), out.data()) == 0;
          }},
         {"velmoran_magma_mac", 1037,
          [](Inputs &in, Buf &out) {
