@@ -1,16 +1,17 @@
 // GF(2^64) products by integer multiplication with holes. Each operand is
 // cut into four words that keep every fourth bit (bits i mod 4 = 0, 1, 2,
-// 3); the sixteen ordinary products of one's words by the other's add, at
-// each position, at most sixteen one-bit terms, so below bit 60 a sum
-// never carries into the next bit of its own class, and the carry-less
-// product's low 64 bits are those classes' bits picked out of the XOR of
-// the four products that land in each class (at bit 60 only the carry out
-// of the word is lost). The high half is the low half of the bit-reversed
+// 3). In the ordinary product of two such words every term lands on one
+// class, and at a position below bit 60 at most fifteen one-bit terms add,
+// a sum that fits in the four bits up to the class's next position (at
+// bit 60 the sixteenth term's carry leaves the word): so each position's
+// bit is the XOR of its terms, and the carry-less product's low 64 bits
+// are the four classes' bits picked out of the XOR of the four products
+// that land on each. The high half is the low half of the bit-reversed
 // operands' product, reversed and shifted by one. The products of a run
 // are summed unreduced and reduced once. Multiplication, shifts and masks
-// only: no branch and no address depends on the operands, on CPUs whose
-// 64-bit multiply takes a time independent of its operands (every x86-64
-// and AArch64 core).
+// only: no branch and no address depends on the operands, and the time
+// does not either where the CPU's 64-bit multiply takes a time independent
+// of its operands (as on current x86-64 cores; SECURITY.md).
 #include "core/bytes.hpp"
 #include "kernels/magma_kernels.hpp"
 
