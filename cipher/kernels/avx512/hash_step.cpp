@@ -33,25 +33,8 @@ namespace velmoran::internal::avx512 {
 
 namespace {
 
-// vpternlogd truth table on (A, B, C): A ^ B ^ C.
-constexpr int kXor3 = 0x96;
-
 inline Zmm widen(Xmm x) { return _mm512_castsi128_si512(x); }
 inline Xmm narrow(Zmm x) { return _mm512_castsi512_si128(x); }
-
-// One round in each of the four low lanes: b ^= f(a + k). It is
-// word_round.hpp's round with the OR of the two lookups folded into the
-// last XOR (each rotated on its own), one instruction shorter on the chain.
-inline Zmm chain_round(Zmm a, Zmm b, Zmm k, const RoundTables &t) {
-    const Zmm x = _mm512_add_epi32(a, k);
-    const Zmm low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
-    const Zmm high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
-                                                     t.nibble, t.tag, kAndOr);
-    const Zmm low = _mm512_permutexvar_epi8(low_index, t.low);
-    const Zmm high = _mm512_permutexvar_epi8(high_index, t.high);
-    return _mm512_ternarylogic_epi32(b, _mm512_rol_epi32(low, 11),
-                                     _mm512_rol_epi32(high, 11), kXor3);
-}
 
 // Rounds `from` to `to` (0..31) of lane j of (a, b), under the key whose
 // words are lane j of k.
@@ -61,8 +44,8 @@ inline void rounds(Zmm &a, Zmm &b, const Zmm (&k)[8], const RoundTables &t,
     // where the caller placed it, after the first rounds.
 #pragma GCC unroll 4
     for (int r = from; r < to; r += 2) {
-        b = chain_round(a, b, k[kEncryptOrder.key[r]], t);
-        a = chain_round(b, a, k[kEncryptOrder.key[r + 1]], t);
+        b = round(a, b, k[kEncryptOrder.key[r]], t);
+        a = round(b, a, k[kEncryptOrder.key[r + 1]], t);
     }
 }
 

@@ -49,15 +49,21 @@ RoundTables derive_tables(const Sbox &s) {
             _mm512_set1_epi8(0x0f), _mm512_set1_epi32(0x30201000)};
 }
 
-// One round in every lane: b ^ f(a + k).
+// vpternlogd truth table on (A, B, C): A ^ B ^ C.
+constexpr int kXor3 = 0x96;
+
+// One round in every lane: b ^ f(a + k). The two lookups fill disjoint
+// bits, so each is rotated on its own and both fold into b with one
+// three-way XOR: one instruction fewer on the chain than OR, rotate, XOR.
 inline Zmm round(Zmm a, Zmm b, Zmm k, const RoundTables &t) {
     const Zmm x = _mm512_add_epi32(a, k);
     const Zmm low_index = _mm512_ternarylogic_epi32(x, t.nibble, t.tag, kAndOr);
     const Zmm high_index = _mm512_ternarylogic_epi32(_mm512_srli_epi32(x, 4),
                                                      t.nibble, t.tag, kAndOr);
-    const Zmm y = _mm512_or_si512(_mm512_permutexvar_epi8(low_index, t.low),
-                                  _mm512_permutexvar_epi8(high_index, t.high));
-    return _mm512_xor_si512(b, _mm512_rol_epi32(y, 11));
+    const Zmm low = _mm512_permutexvar_epi8(low_index, t.low);
+    const Zmm high = _mm512_permutexvar_epi8(high_index, t.high);
+    return _mm512_ternarylogic_epi32(b, _mm512_rol_epi32(low, 11),
+                                     _mm512_rol_epi32(high, 11), kXor3);
 }
 
 } // namespace
