@@ -20,7 +20,7 @@
 // branches on them.
 //
 // Only intrinsics, this file's own functions and the internal-linkage
-// helpers of word_round.hpp (the round's tables) and hash_step_parts.hpp
+// helpers of word_round.hpp (the round and its tables) and hash_step_parts.hpp
 // (keys and psi) are used here, so no inline function shared with files
 // built otherwise is compiled with the AVX-512 flags.
 #include <utility>
