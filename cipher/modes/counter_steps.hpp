@@ -32,11 +32,14 @@ inline uint32_t ofb_step0(uint32_t w) { return add_end_around(w, 0x01010101u); }
 inline uint32_t ofb_step1(uint32_t w) { return add_end_around(w, 0x01010104u); }
 
 // Four lanes of a counter word, a vector GCC lowers to the target's
-// registers (SSE2 on x86-64).
+// registers (SSE2 on x86-64), and the same lanes as signed words.
 using Lanes = uint32_t __attribute__((vector_size(16)));
+using SignedLanes = int32_t __attribute__((vector_size(16)));
 
 // A counter word that adds C modulo 2^32 at each step; k steps add k C.
+// Its lanes are the words themselves (kBias 0).
 template <uint32_t C> struct WrappingWord {
+    static constexpr uint32_t kBias = 0;
     static uint32_t add(uint32_t x, uint32_t d) { return x + d; }
     static Lanes add(Lanes x, Lanes d) { return x + d; }
     static constexpr uint32_t steps(uint32_t k) { return k * C; }
@@ -54,11 +57,17 @@ template <uint32_t C> struct EndAroundWord {
         const uint64_t s = uint64_t(x) + d;
         return static_cast<uint32_t>(s) + static_cast<uint32_t>(s >> 32);
     }
-    // A lane's compare is -1 where the sum wrapped: subtracting it adds the
-    // carry back in.
+    // The lanes hold the words XOR kBias, so that an unsigned compare is a
+    // signed one (which SSE2 has) and the step's chain is add, compare,
+    // subtract. A lane's compare is -1 where the sum wrapped: subtracting
+    // it adds the carry back in.
+    static constexpr uint32_t kBias = 0x80000000u;
     static Lanes add(Lanes x, Lanes d) {
         const Lanes s = x + d;
-        return s - reinterpret_cast<Lanes>(s < d);
+        const Lanes biased_d = d ^ kBias;
+        return s -
+               reinterpret_cast<Lanes>(reinterpret_cast<SignedLanes>(s) <
+                                       reinterpret_cast<SignedLanes>(biased_d));
     }
     static constexpr uint32_t steps(uint32_t k) {
         return static_cast<uint32_t>(uint64_t(k) * C % 0xffffffffu);
@@ -76,13 +85,14 @@ template <class Word0, class Word1> struct WordCounter {
 
     static void fill(unsigned char *ctr, unsigned char *out, std::size_t n) {
         const uint32_t c0 = load32(ctr), c1 = load32(ctr + 4);
-        // Lanes j and j + 4 of each word: blocks j and j + 4 of a group.
+        // Lanes j and j + 4 of each word: blocks j and j + 4 of a group,
+        // each word XOR its kBias, as the lanes' add takes it.
         Lanes w0[2], w1[2];
         for (int h = 0; h < 2; ++h)
             for (int j = 0; j < 4; ++j) {
                 const auto k = static_cast<uint32_t>(4 * h + j + 1);
-                w0[h][j] = Word0::add(c0, Word0::steps(k));
-                w1[h][j] = Word1::add(c1, Word1::steps(k));
+                w0[h][j] = Word0::add(c0, Word0::steps(k)) ^ Word0::kBias;
+                w1[h][j] = Word1::add(c1, Word1::steps(k)) ^ Word1::kBias;
             }
         const Lanes step0 = Lanes{} + Word0::steps(8),
                     step1 = Lanes{} + Word1::steps(8);
@@ -95,8 +105,8 @@ template <class Word0, class Word1> struct WordCounter {
             }
         }
         for (std::size_t j = 0; i + j < n; ++j) {
-            store32(out + 8 * (i + j), w0[j / 4][j % 4]);
-            store32(out + 8 * (i + j) + 4, w1[j / 4][j % 4]);
+            store32(out + 8 * (i + j), w0[j / 4][j % 4] ^ Word0::kBias);
+            store32(out + 8 * (i + j) + 4, w1[j / 4][j % 4] ^ Word1::kBias);
         }
         const auto k = static_cast<uint32_t>(n);
         store32(ctr, Word0::add(c0, Word0::steps(k)));
@@ -104,8 +114,10 @@ template <class Word0, class Word1> struct WordCounter {
     }
 
   private:
-    // Four blocks: lane j of w0 and of w1 make block j.
+    // Four blocks: lane j of w0 and of w1 (XOR their kBias) make block j.
     static void store_blocks(unsigned char *out, Lanes w0, Lanes w1) {
+        w0 ^= Word0::kBias;
+        w1 ^= Word1::kBias;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         const Lanes low = __builtin_shufflevector(w0, w1, 0, 4, 1, 5);
         const Lanes high = __builtin_shufflevector(w0, w1, 2, 6, 3, 7);
