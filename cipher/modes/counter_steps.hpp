@@ -132,14 +132,17 @@ template <class Word0, class Word1> struct WordCounter {
     }
 };
 
-// Block i is Step(c, i) from the run's start c, made kLanes blocks apart as
-// WordCounter's are (Step(Step(c, a), b) = Step(c, a + b)): no chain
-// between blocks, and the loop's end test on a count of its own, not on
-// the counter, which MGM keeps secret. The counter stays big-endian in
-// ctr; the blocks are written big-endian, or (Reversed) byte-reversed, as
-// Magma's bulk call hands them to the kernels (MagmaCounterCipher).
-template <uint64_t (*Step)(uint64_t, uint64_t), bool Reversed = false>
-struct BigEndianCounter {
+// Block i is Step::at(c, i) from the run's start c, made kLanes blocks apart
+// as WordCounter's are (at(at(c, a), b) = at(c, a + b)): no chain between
+// blocks, and the loop's end test on a count of its own, not on the
+// counter, which MGM keeps secret. The counter stays big-endian in ctr;
+// the blocks are written big-endian, or (Reversed) byte-reversed, as
+// Magma's bulk call hands them to the kernels (MagmaCounterCipher). The
+// lanes are explicit vectors, two blocks each, stored as they are made:
+// GCC 12's loop vectorizer at -O3 miscompiled the same loop over scalar
+// lanes, and a group gathered on the stack and copied out as wider words
+// is read back before its stores can forward.
+template <class Step, bool Reversed = false> struct BigEndianCounter {
     static constexpr std::size_t kLanes = 8;
     static constexpr std::size_t kMaxBlocks = SIZE_MAX;
 
@@ -147,40 +150,61 @@ struct BigEndianCounter {
         uint64_t c;
         __builtin_memcpy(&c, ctr, 8);
         c = __builtin_bswap64(c);
-        uint64_t w[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j)
-            w[j] = Step(c, j);
-        uint64_t blocks[kLanes];
-        // Whole groups as stores of a fixed size; the last, shorter one
-        // apart.
-        for (std::size_t i = 0; i < n; i += kLanes) {
-            for (std::size_t j = 0; j < kLanes; ++j) {
-                blocks[j] = Reversed ? w[j] : __builtin_bswap64(w[j]);
-                w[j] = Step(w[j], kLanes);
+        Pair w[kLanes / 2];
+        for (std::size_t v = 0; v < kLanes / 2; ++v)
+            w[v] = Step::at(Pair{} + c, Pair{2 * v, 2 * v + 1});
+        const Pair step = Pair{} + kLanes;
+        std::size_t i = 0;
+        for (; i + kLanes <= n; i += kLanes)
+            for (std::size_t v = 0; v < kLanes / 2; ++v) {
+                store_pair(out + 8 * (i + 2 * v), w[v]);
+                w[v] = Step::at(w[v], step);
             }
-            if (n - i >= kLanes)
-                __builtin_memcpy(out + 8 * i, blocks, sizeof blocks);
-            else
-                __builtin_memcpy(out + 8 * i, blocks, 8 * (n - i));
-        }
-        c = __builtin_bswap64(Step(c, n));
+        for (std::size_t j = 0; i + j < n; ++j)
+            store_block(out + 8 * (i + j), w[j / 2][j % 2]);
+        c = __builtin_bswap64(Step::at(c, uint64_t{n}));
         __builtin_memcpy(ctr, &c, 8);
+    }
+
+  private:
+    using Pair = uint64_t __attribute__((vector_size(16)));
+    using PairBytes = unsigned char __attribute__((vector_size(16)));
+
+    static void store_pair(unsigned char *out, Pair w) {
+        if constexpr (Reversed) {
+            __builtin_memcpy(out, &w, 16);
+        } else {
+            const PairBytes b = __builtin_shufflevector(
+                reinterpret_cast<PairBytes>(w), reinterpret_cast<PairBytes>(w),
+                7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+            __builtin_memcpy(out, &b, 16);
+        }
+    }
+    static void store_block(unsigned char *out, uint64_t w) {
+        const uint64_t b = Reversed ? w : __builtin_bswap64(w);
+        __builtin_memcpy(out, &b, 8);
     }
 };
 
-// The counter i steps after c.
-inline uint64_t add_whole(uint64_t c, uint64_t i) { return c + i; }
-inline uint64_t add_right(uint64_t c, uint64_t i) {
-    return (c & 0xffffffff00000000u) | static_cast<uint32_t>(c + i);
-}
-inline uint64_t add_left(uint64_t c, uint64_t i) { return c + (i << 32); }
+// The counter i steps after c, on one counter or on a pair of lanes.
+struct AddWhole {
+    template <class T> static T at(T c, T i) { return c + i; }
+};
+struct AddRight {
+    template <class T> static T at(T c, T i) {
+        return (c & 0xffffffff00000000u) | ((c + i) & 0xffffffffu);
+    }
+};
+struct AddLeft {
+    template <class T> static T at(T c, T i) { return c + (i << 32); }
+};
 
-using MagmaCounter = BigEndianCounter<add_whole>;
-using MgmYCounter = BigEndianCounter<add_right>;
-using MgmZCounter = BigEndianCounter<add_left>;
-using ReversedMagmaCounter = BigEndianCounter<add_whole, true>;
-using ReversedMgmYCounter = BigEndianCounter<add_right, true>;
-using ReversedMgmZCounter = BigEndianCounter<add_left, true>;
+using MagmaCounter = BigEndianCounter<AddWhole>;
+using MgmYCounter = BigEndianCounter<AddRight>;
+using MgmZCounter = BigEndianCounter<AddLeft>;
+using ReversedMagmaCounter = BigEndianCounter<AddWhole, true>;
+using ReversedMgmYCounter = BigEndianCounter<AddRight, true>;
+using ReversedMgmZCounter = BigEndianCounter<AddLeft, true>;
 
 using LegacyOfbCounter =
     WordCounter<EndAroundWord<0x01010101u>, EndAroundWord<0x01010104u>>;
