@@ -138,10 +138,10 @@ template <class Word0, class Word1> struct WordCounter {
 // counter, which MGM keeps secret. The counter stays big-endian in ctr;
 // the blocks are written big-endian, or (Reversed) byte-reversed, as
 // Magma's bulk call hands them to the kernels (MagmaCounterCipher). The
-// lanes are explicit vectors, two blocks each, stored as they are made:
-// GCC 12's loop vectorizer at -O3 miscompiled the same loop over scalar
-// lanes, and a group gathered on the stack and copied out as wider words
-// is read back before its stores can forward.
+// lanes are explicit vectors of two counters, stored as they are made:
+// over scalar lanes GCC 12 at -O3 writes wrong blocks for this loop (the
+// counter test shows it), and a group gathered to be copied out in wider
+// words makes the copy wait on stores that cannot forward to it.
 template <class Step, bool Reversed = false> struct BigEndianCounter {
     static constexpr std::size_t kLanes = 8;
     static constexpr std::size_t kMaxBlocks = SIZE_MAX;
