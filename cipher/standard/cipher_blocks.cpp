@@ -1,6 +1,6 @@
 // The standard interface's cipher context: set-up, clearing, ECB and CBC.
 #include "modes/block_primitive.hpp"
-#include "modes/cbc.hpp"
+#include "standard/block_calls.hpp"
 #include "standard/cipher_mode.hpp"
 
 using namespace velmoran::internal;
@@ -29,56 +29,34 @@ extern "C" int velmoran_cipher_clear(velmoran_cipher *c) {
 
 namespace {
 
-template <bool Decrypt>
-int ecb(velmoran_cipher *c, const void *in, void *out, std::size_t len) {
-    Local<CipherState> st;
-    if (len % 8 != 0 || !open_mode(c, CipherMode::ecb, in, out, len, st.s))
-        return -1;
-    const SetCipher cipher{st.s.set, st.s.key};
-    const auto *src = static_cast<const unsigned char *>(in);
-    auto *dst = static_cast<unsigned char *>(out);
-    if (Decrypt)
-        cipher.decrypt(src, dst, len / 8);
-    else
-        cipher.encrypt(src, dst, len / 8);
-    store_state(c, st.s);
-    return 0;
-}
-
-template <bool Decrypt>
-int cbc(velmoran_cipher *c, const void *in, void *out, std::size_t len) {
-    Local<CipherState> st;
-    if (len % 8 != 0 || !open_mode(c, CipherMode::cbc, in, out, len, st.s))
-        return -1;
-    const SetCipher cipher{st.s.set, st.s.key};
-    const auto *src = static_cast<const unsigned char *>(in);
-    auto *dst = static_cast<unsigned char *>(out);
-    if (Decrypt)
-        cbc_decrypt(cipher, st.s.reg, 1, src, dst, len / 8);
-    else
-        cbc_encrypt(cipher, st.s.reg, 1, src, dst, len / 8);
-    store_state(c, st.s);
-    return 0;
+template <bool Cbc, bool Decrypt>
+int blocks(velmoran_cipher *c, const void *in, void *out, std::size_t len) {
+    return whole_blocks<CipherState, Cbc, Decrypt>(
+        c, Cbc ? CipherMode::cbc : CipherMode::ecb, in, out, len, open_mode,
+        [](const CipherState &s) {
+            return SetCipher{s.set, s.key};
+        },
+        [](const CipherState &) { return std::size_t{1}; });
 }
 
 } // namespace
 
 extern "C" int velmoran_ecb_encrypt(velmoran_cipher *c, const void *in,
                                     void *out, size_t len) {
-    return ecb<false>(c, in, out, len);
+    return blocks<false, false>(c, in, out, len);
 }
 
 extern "C" int velmoran_ecb_decrypt(velmoran_cipher *c, const void *in,
                                     void *out, size_t len) {
-    return ecb<true>(c, in, out, len);
+    return blocks<false, true>(c, in, out, len);
 }
 
 extern "C" int velmoran_cbc_encrypt(velmoran_cipher *c, const void *in,
                                     void *out, size_t len) {
-    return cbc<false>(c, in, out, len);
+    return blocks<true, false>(c, in, out, len);
 }
 
 extern "C" int velmoran_cbc_decrypt(velmoran_cipher *c, const void *in,
                                     void *out, size_t len) {
-    return cbc<true>(c, in, out, len);
+    return blocks<true, true>(c, in, out, len);
 }

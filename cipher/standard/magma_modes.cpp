@@ -2,13 +2,13 @@
 // the mode loop the standard interface runs, with the register of z
 // blocks the IV's length gives.
 #include "modes/block_primitive.hpp"
-#include "modes/cbc.hpp"
 #include "modes/cfb.hpp"
 #include "modes/counter.hpp"
 #include "modes/counter_steps.hpp"
 #include "modes/magma.hpp"
 #include "modes/ofb.hpp"
 #include "modes/sections.hpp"
+#include "standard/block_calls.hpp"
 #include "standard/contexts.hpp"
 
 using namespace velmoran::internal;
@@ -47,37 +47,12 @@ bool open_mode(const velmoran_magma *c, MagmaMode mode, const void *in,
     return true;
 }
 
-template <bool Decrypt>
-int ecb(velmoran_magma *c, const void *in, void *out, std::size_t len) {
-    Local<MagmaState> st;
-    if (len % 8 != 0 || !open_mode(c, MagmaMode::ecb, in, out, len, st.s))
-        return -1;
-    const MagmaCipher cipher{st.s.key};
-    const auto *src = static_cast<const unsigned char *>(in);
-    auto *dst = static_cast<unsigned char *>(out);
-    if (Decrypt)
-        cipher.decrypt(src, dst, len / 8);
-    else
-        cipher.encrypt(src, dst, len / 8);
-    store_state(c, st.s);
-    return 0;
-}
-
-template <bool Decrypt>
-int cbc(velmoran_magma *c, const void *in, void *out, std::size_t len) {
-    Local<MagmaState> st;
-    if (len % 8 != 0 || !open_mode(c, MagmaMode::cbc, in, out, len, st.s))
-        return -1;
-    const MagmaCipher cipher{st.s.key};
-    const auto *src = static_cast<const unsigned char *>(in);
-    auto *dst = static_cast<unsigned char *>(out);
-    const std::size_t z = st.s.ivlen / 8;
-    if (Decrypt)
-        cbc_decrypt(cipher, st.s.reg, z, src, dst, len / 8);
-    else
-        cbc_encrypt(cipher, st.s.reg, z, src, dst, len / 8);
-    store_state(c, st.s);
-    return 0;
+template <bool Cbc, bool Decrypt>
+int blocks(velmoran_magma *c, const void *in, void *out, std::size_t len) {
+    return whole_blocks<MagmaState, Cbc, Decrypt>(
+        c, Cbc ? MagmaMode::cbc : MagmaMode::ecb, in, out, len, open_mode,
+        [](const MagmaState &s) { return MagmaCipher{s.key}; },
+        [](const MagmaState &s) { return std::size_t{s.ivlen / 8}; });
 }
 
 template <bool Decrypt>
@@ -125,22 +100,22 @@ extern "C" int velmoran_magma_clear(velmoran_magma *c) {
 
 extern "C" int velmoran_magma_ecb_encrypt(velmoran_magma *c, const void *in,
                                           void *out, size_t len) {
-    return ecb<false>(c, in, out, len);
+    return blocks<false, false>(c, in, out, len);
 }
 
 extern "C" int velmoran_magma_ecb_decrypt(velmoran_magma *c, const void *in,
                                           void *out, size_t len) {
-    return ecb<true>(c, in, out, len);
+    return blocks<false, true>(c, in, out, len);
 }
 
 extern "C" int velmoran_magma_cbc_encrypt(velmoran_magma *c, const void *in,
                                           void *out, size_t len) {
-    return cbc<false>(c, in, out, len);
+    return blocks<true, false>(c, in, out, len);
 }
 
 extern "C" int velmoran_magma_cbc_decrypt(velmoran_magma *c, const void *in,
                                           void *out, size_t len) {
-    return cbc<true>(c, in, out, len);
+    return blocks<true, true>(c, in, out, len);
 }
 
 extern "C" int velmoran_magma_cfb_encrypt(velmoran_magma *c, const void *in,
