@@ -58,18 +58,3 @@ call check 'pbkdf2 256', length(KAPRIL_pbkdf2('p', 's', 1, 256,,
 
 if failures = 0 then say 'alloc_failure: all passed'
 exit failures \= 0
-
-check: procedure expose failures
-   parse arg label, got, want
-   if got == want then return
-   failures = failures + 1
-   say 'FAIL' label': got "'got'", want "'want'"'
-   return
-
-/* The REXX error that evaluating the expression raises, 0 if none. */
-raised:
-   signal on syntax name raised_syntax
-   interpret 'raised_value =' arg(1)
-   return 0
-raised_syntax:
-   return rc

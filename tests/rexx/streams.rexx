@@ -185,18 +185,3 @@ oracle: procedure expose oracle_program
       exit 2
    end
    return out.1
-
-check: procedure expose failures
-   parse arg label, got, want
-   if got == want then return
-   failures = failures + 1
-   say 'FAIL' label': got' c2x(got)', want' c2x(want)
-   return
-
-/* The REXX error that evaluating the expression raises, 0 if none. */
-raised:
-   signal on syntax name raised_syntax
-   interpret 'raised_value =' arg(1)
-   return 0
-raised_syntax:
-   return rc
