@@ -48,11 +48,10 @@ uint64_t reverse_bits(uint64_t v) {
     return (v >> 1 & 0x5555555555555555) | (v & 0x5555555555555555) << 1;
 }
 
-// x^64 = x^4 + x^3 + x + 1: v x^64 as a low word and the few bits above.
-void fold(uint64_t v, uint64_t &low, uint64_t &over) {
-    low = v ^ v << 1 ^ v << 3 ^ v << 4;
-    over = v >> 63 ^ v >> 61 ^ v >> 60;
-}
+// x^64 = x^4 + x^3 + x + 1: v x^64 is v times that, whose low word this is,
+// and (over) the bits of it above the word, at most four.
+uint64_t times_x64(uint64_t v) { return v ^ v << 1 ^ v << 3 ^ v << 4; }
+uint64_t times_x64_over(uint64_t v) { return v >> 63 ^ v >> 61 ^ v >> 60; }
 
 } // namespace
 
@@ -66,11 +65,10 @@ uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
         low ^= multiply_low(a, b);
         high_reversed ^= multiply_low(reverse_bits(a), reverse_bits(b));
     }
-    // The high half folds into the low one, its top bits once more.
-    uint64_t t, over, u, none;
-    fold(reverse_bits(high_reversed) >> 1, t, over);
-    fold(over, u, none);
-    return low ^ t ^ u;
+    // The high half folds into the low one, and its few bits above the word
+    // once more (their own fold stays inside it).
+    const uint64_t high = reverse_bits(high_reversed) >> 1;
+    return low ^ times_x64(high) ^ times_x64(times_x64_over(high));
 }
 
 } // namespace velmoran::internal::portable
