@@ -29,6 +29,7 @@
 
 #include "kernels/multi_hash.hpp"
 #include "kernels/registry.hpp"
+#include "modes/magma.hpp"
 #include "standard/hash94_multi.hpp"
 
 #ifdef HAVE_GCRYPT
@@ -993,7 +994,7 @@ struct MagmaRow {
 std::vector<MagmaRow> make_magma_rows(Data &d, Data &r, Buf &peer_out) {
     (void)peer_out;
     const velmoran::internal::BulkKernel &choice =
-        velmoran::internal::bulk_kernel(velmoran::internal::kSboxSets[7]);
+        velmoran::internal::bulk_kernel(velmoran::internal::magma_sbox());
     const double bulk = needs_avx512(choice) ? 30.0
                         : needs_avx2(choice) ? 8.0
                                              : 0;
@@ -1037,7 +1038,7 @@ std::vector<MagmaRow> make_magma_rows(Data &d, Data &r, Buf &peer_out) {
     namespace vi = velmoran::internal;
     const unsigned avx2_only = ~unsigned{vi::kCpuAvx512};
     vi::limit_cpu_features(avx2_only);
-    const vi::BulkKernel &avx2_choice = vi::bulk_kernel(vi::kSboxSets[7]);
+    const vi::BulkKernel &avx2_choice = vi::bulk_kernel(vi::magma_sbox());
     vi::limit_cpu_features(~0u);
     if (needs_avx512(choice) && needs_avx2(avx2_choice))
         for (int i = 0; i < 4; ++i) {
