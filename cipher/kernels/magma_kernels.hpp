@@ -17,8 +17,8 @@
 
 namespace velmoran::internal {
 
-// A masked shift-and-add over all 64 bits: no branch and no address
-// depends on the operands.
+// Integer multiplication of every fourth bit: no branch and no address
+// depends on the operands (gf64_multiply.cpp says when the time does not).
 namespace portable {
 uint64_t gf64_dot(const unsigned char *h, const unsigned char *x,
                   std::size_t n);
