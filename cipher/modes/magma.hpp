@@ -99,7 +99,7 @@ struct MagmaCipher {
     // CTR-ACPKM's next key, made in the same call as the section's gamma.
     void encrypt_reversed_xor(unsigned char *in, const unsigned char *src,
                               unsigned char *dst, std::size_t n,
-                              std::size_t extra = 0) const {
+                              std::size_t extra) const {
         bulk->fn.encrypt(*set, in, in, n + extra, key);
         reverse->fn(in, src, dst, n);
     }
